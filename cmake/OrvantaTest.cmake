@@ -1,0 +1,10 @@
+# orvanta_test(<name> SOURCES ... LIBS ...): one GoogleTest executable per library or program.
+# Test executables stay out of build/bin, which is the program folder.
+function(orvanta_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANTA_UNATTENDED=1")
+endfunction()

@@ -1,0 +1,43 @@
+#include "path_utils.h"
+
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::size_t lastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+
+bool startsWithDrive(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+}  // namespace
+
+char separatorOf(const std::string& path) {
+  bool windows = startsWithDrive(path) ||
+                 (path.find('\\') != std::string::npos && path.find('/') == std::string::npos);
+  return windows ? '\\' : '/';
+}
+
+bool endsInSeparator(const std::string& path) { return !path.empty() && isSeparator(path.back()); }
+
+std::string GetFileNameFromPath(const std::string& path) {
+  std::size_t at = lastSeparator(path);
+  return at == std::string::npos ? "" : path.substr(at + 1);
+}
+
+std::string GetFolderFromPath(const std::string& path) {
+  std::size_t at = lastSeparator(path);
+  return at == std::string::npos ? "" : path.substr(0, at + 1);
+}
+
+std::string JoinPath(std::string& folder, const std::string& fileName) {
+  if (!endsInSeparator(folder)) folder += separatorOf(folder);
+  return folder + fileName;
+}
+
+std::string joinFolderAndName(const std::string& folder, std::string& name) {
+  const char separator = separatorOf(folder);
+  if (!endsInSeparator(name)) name += separator;
+  return endsInSeparator(folder) ? folder + name : folder + separator + name;
+}

@@ -1,0 +1,22 @@
+// Joining and splitting paths. Server paths use "/"; paths that the diary
+// clients read as their own keep "\", so the joins use the separator that the
+// folder already uses, and the splits accept either.
+#pragma once
+
+#include <string>
+
+// "\" for a Windows path (one that holds "\" but no "/", or starts with a
+// drive letter), "/" otherwise.
+char separatorOf(const std::string& path);
+bool endsInSeparator(const std::string& path);
+
+// The text after the last separator; "" when there is none.
+std::string GetFileNameFromPath(const std::string& path);
+// The text up to and including the last separator; "" when there is none.
+std::string GetFolderFromPath(const std::string& path);
+// Appends a separator to folder (in place) when it has none at its end and
+// returns folder followed by fileName.
+std::string JoinPath(std::string& folder, const std::string& fileName);
+// Appends a separator to name (in place) when it has none at its end and
+// returns folder, a separator when the folder has none at its end, and name.
+std::string joinFolderAndName(const std::string& folder, std::string& name);

@@ -1,0 +1,53 @@
+#include "program_log.h"
+
+#include "platform/files.h"
+#include "platform/program.h"
+
+std::int16_t gLogLevel = 0;
+
+namespace {
+
+class SilentLog : public ProgramLog {
+ public:
+  void log(const std::string&, int) override {}
+  void pimlog(std::string&, const std::string&, int, int, const std::string&) override {}
+};
+
+ProgramLog*& installed() {
+  static SilentLog silent;
+  static ProgramLog* current = &silent;
+  return current;
+}
+
+}  // namespace
+
+ProgramLog& programLog() { return *installed(); }
+
+void setProgramLog(ProgramLog* log) {
+  static SilentLog silent;
+  installed() = log ? log : &silent;
+}
+
+std::string ownLogFileName() {
+  return platform::ProgramFolder() + platform::ExecutableName() + ".log";
+}
+
+std::string formatNamedLogLine(const vb::DateTime& now, int lineFormat, const std::string& text,
+                               const std::string& extra, const std::string& userName,
+                               const std::string& computerName) {
+  const std::string stamp = vb::Format(now, "yyyymmdd") + "," + vb::Format(now, "hh:mm:ss");
+  switch (lineFormat) {
+    case 1: return stamp + "," + userName + "," + computerName + "," + text;
+    case 2: return stamp + "," + text;
+    case 77: return stamp + "," + extra + "," + text;
+    default: return text;
+  }
+}
+
+void writeLoggingError(const std::string& prefix, const std::string& text) {
+  vb::DateTime now = vb::DateTime::Now();
+  std::string line = prefix + vb::Format(now, "yyyy-mm-dd") + " " + vb::Format(now, "hh:mm:ss") +
+                     " - text = " + text;
+  platform::IoError ignored;
+  platform::AppendLine(platform::ProgramFolder() + "error.log", line, ignored);
+}

@@ -1,0 +1,45 @@
+// For tests: a program log that keeps its lines in memory, filtered by the
+// program-wide level like the real ones, and installs itself for its lifetime.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "program_log.h"
+
+// Sets the program-wide level for a scope.
+class ScopedLogLevel {
+ public:
+  explicit ScopedLogLevel(std::int16_t level) : previous_(gLogLevel) { gLogLevel = level; }
+  ~ScopedLogLevel() { gLogLevel = previous_; }
+
+ private:
+  std::int16_t previous_;
+};
+
+class RecordingLog : public ProgramLog {
+ public:
+  RecordingLog() { setProgramLog(this); }
+  ~RecordingLog() override { setProgramLog(nullptr); }
+
+  void log(const std::string& text, int level) override {
+    if (gLogLevel >= level) lines.push_back(text);
+  }
+  void pimlog(std::string& fileName, const std::string& text, int lineFormat, int level,
+              const std::string& extra) override {
+    if (gLogLevel >= level) named.push_back({fileName, text, lineFormat});
+  }
+  bool contains(const std::string& piece) const {
+    for (const auto& line : lines)
+      if (line.find(piece) != std::string::npos) return true;
+    return false;
+  }
+
+  struct Named {
+    std::string fileName;
+    std::string text;
+    int lineFormat;
+  };
+  std::vector<std::string> lines;
+  std::vector<Named> named;
+};

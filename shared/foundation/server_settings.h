@@ -1,0 +1,61 @@
+// netServer.ini, the one settings file of the system, beside the programs.
+#pragma once
+
+#include <string>
+
+#include "platform/vbruntime.h"
+
+namespace serverini {
+
+inline constexpr char kFileName[] = "netServer.ini";
+
+inline constexpr char kServer[] = "server";
+inline constexpr char kNetwork[] = "network";
+inline constexpr char kClient[] = "client";
+inline constexpr char kPerformance[] = "performance";
+
+// Section server.
+inline constexpr char kDatePathsUpdated[] = "DatePathsUpdated";
+inline constexpr char kInstallPath[] = "installPath";
+inline constexpr char kDataPath[] = "dataPath";
+inline constexpr char kBackupDataPath[] = "BackupDataPath";
+inline constexpr char kClientRootDataPath[] = "ClientRootDataPath";
+inline constexpr char kPublicMessagesPath[] = "PublicMessagesPath";
+inline constexpr char kClientToolsPath[] = "ClientToolsPath";
+// Section network.
+inline constexpr char kUserPath[] = "userPath";
+// Section client: Windows paths as the client machines see them.
+inline constexpr char kDefaultLocalPath[] = "DefaultLocalPath";
+inline constexpr char kDefaultClientsNetworkPath[] = "DefaultClientsNetworkPath";
+// Section performance: the scan speed, 1 to 32000.
+inline constexpr char kInterval[] = "interval";
+
+inline constexpr int kSlowestSpeed = 1;
+inline constexpr int kFastestSpeed = 32000;
+
+// The settings file in the program folder, whichever case its name is spelled in.
+std::string path();
+bool exists();
+
+// The folder keys as written; each folder value ends in its separator.
+struct Folders {
+  std::string installPath;
+  std::string dataPath;
+  std::string BackupDataPath;
+  std::string ClientRootDataPath;
+  std::string PublicMessagesPath;
+  std::string ClientToolsPath;
+  std::string userPath;
+  std::string DefaultLocalPath;
+  std::string DefaultClientsNetworkPath;
+};
+Folders readFolders(const std::string& iniFile);
+
+// The scan speed, "1" when missing or below 1 and "32000" when above.
+int readScanSpeed(const std::string& iniFile);
+void writeScanSpeed(const std::string& iniFile, int speed);
+
+// The DatePathsUpdated value: "yyyy-mmm-dd hh:mm:ss", such as 2003-Aug-21 14:05:09.
+std::string datePathsUpdatedStamp(const vb::DateTime& when);
+
+}  // namespace serverini

@@ -1,0 +1,53 @@
+#include "text_file_utils.h"
+
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/program.h"
+#include "program_log.h"
+
+std::string LoadTextFile(const std::string& fileName, bool byLines) {
+  std::string content;
+  platform::IoError error;
+  if (!platform::ReadWholeFile(fileName, content, error)) {
+    programLog().log("Cant load the file " + fileName, 0);
+    return "";
+  }
+  if (!byLines) return content;
+  std::string text;
+  for (const auto& line : platform::SplitLines(content)) text += line + "\r\n";
+  return text;
+}
+
+void SaveTextFile(const std::string& fileName, const std::string& text) {
+  platform::IoError error;
+  if (platform::ReplaceFile(fileName, text + "\r\n", error)) return;
+  platform::MsgBox("Cant Save the file " + fileName + "\r\nErr = " + error.description);
+  programLog().log("Cant Save the file " + fileName, 0);
+}
+
+bool SafeFileCopy(const std::string& source, const std::string& destination, bool noBackup,
+                  bool showError) {
+  platform::IoError error;
+  if (!noBackup) {
+    // There may be no destination yet: failures here do not matter.
+    const std::string backup = destination + ".BAK";
+    if (platform::FileExists(destination)) {
+      platform::DeleteFile(backup, error);
+      platform::CopyFile(destination, backup, error);
+    }
+  }
+  if (!platform::FileExists(source)) {
+    programLog().log("SafeFileCopy Failed - source file doesnt exist: " + source, 0);
+    return false;
+  }
+  if (platform::CopyFile(source, destination, error)) return true;
+
+  programLog().log("SafeFileCopy Failed to copy " + source + " to " + destination, 0);
+  std::string errLog = platform::ProgramFolder() + "err.log";
+  programLog().pimlog(errLog, "SafeFileCopy - could not copy " + source + " to " + destination, 1,
+                      0, "");
+  if (showError)
+    platform::MsgBox("Error copying the file \r\n" + source + "  to \r\n" + destination,
+                     platform::Buttons::OK, "Error in SafeFileCopy", platform::Icon::Information);
+  return false;
+}

@@ -1,0 +1,16 @@
+// Loading, saving and copying whole files.
+#pragma once
+
+#include <string>
+
+// The file's text; byLines puts CR LF after every line. "" and a log line when
+// the file cannot be read.
+std::string LoadTextFile(const std::string& fileName, bool byLines);
+// The text and a line end become the file's whole new content.
+void SaveTextFile(const std::string& fileName, const std::string& text);
+// Copies source over destination, first keeping the old destination as
+// destination + ".BAK" unless noBackup. The destination is never lost: the
+// copy lands under a temporary name first. A file is never copied onto itself.
+// True when the destination now holds the source.
+bool SafeFileCopy(const std::string& source, const std::string& destination, bool noBackup,
+                  bool showError);

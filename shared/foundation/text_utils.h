@@ -1,0 +1,30 @@
+// Small text procedures that every program uses.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Splits text at separator into the caller-sized fields list (which is emptied
+// first and keeps its size). The text after the last separator is the last
+// piece. limit > 0 stores at most that many pieces after the first. More pieces
+// than fields, or a text over 32,767 characters, stops the split with the
+// pieces stored so far and logs "Error in splitTextIntoFields".
+void splitTextIntoFields(std::vector<std::string>& fields, const std::string& text, int limit,
+                         const std::string& separator);
+
+// Every CR and every LF becomes one blank.
+std::string StripLineBreaks(const std::string& text);
+// The text before the first NUL.
+std::string TrimNull(const std::string& text);
+// First character upper-cased, the rest lower-cased, in place.
+std::string ProperCase(std::string& text);
+// A prefix and random capital letters; one character more than length when
+// length is at least the prefix's.
+std::string MakeRandomID(int length);
+// "hhmm" from hours and minutes, each padded to two characters.
+std::string FormatTime(int hours, int minutes);
+// Now as "yyyy-mm-dd DDD hh:mm:ss" and two blanks.
+std::string GetTimeStamp();
+
+// VB's Trim: blanks only, both ends.
+std::string Trim(const std::string& text);

@@ -1,0 +1,29 @@
+#include "modlog.h"
+
+#include "foundation/sysinfo.h"
+#include "platform/files.h"
+#include "platform/program.h"
+
+void logMessage(const std::string& text, int level) {
+  const std::string who = getLoginName() + "," + getMachineName();
+  if (gLogLevel < level) return;
+  vb::DateTime now = vb::DateTime::Now();
+  const std::string line = vb::Format(now, "yyyymmdd") + "," + vb::Format(now, "hh:mm:ss") + "," +
+                           platform::ExecutableName() + "," + who + "," + text;
+  platform::IoError error;
+  if (!platform::AppendLine(ownLogFileName(), line, error)) writeLoggingError("LOGGING ERROR ", text);
+}
+
+void logToNamedFile(std::string& fileName, const std::string& text, int lineFormat, int level,
+                    const std::string& extra) {
+  if (gLogLevel < level) return;
+  if (fileName.empty()) fileName = ownLogFileName();
+  const std::string line = formatNamedLogLine(vb::DateTime::Now(), lineFormat, text, extra,
+                                              getLoginName(), getMachineName());
+  platform::IoError error;
+  if (!platform::AppendLine(fileName, line, error)) writeLoggingError("PIM LOGGING ERROR ", text);
+}
+
+std::string getVersionText() { return programVersionText(); }
+
+std::string getLoginName() { return cachedUserName(); }

@@ -1,0 +1,176 @@
+// The file layer: names resolved like Windows resolves them (without regard to
+// case), sorted folder listings, the advisory locks that stand in for Windows
+// share modes, atomic replacement and one-line appends.
+//
+// Every descriptor is opened close-on-exec. Reads hold a shared flock, writes an
+// exclusive one, taken without blocking: when another process holds a
+// conflicting lock the open waits up to kLockWait and then fails with EBUSY,
+// like a sharing violation. A delete does not wait at all.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+inline constexpr std::chrono::milliseconds kLockWait{250};
+
+// ---- names --------------------------------------------------------------
+
+// ASCII-only case folding, as every "without regard to case" rule uses.
+std::string UpperAscii(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// The exact path when it exists; else each missing component replaced by the
+// first name of its folder (in listing order) that matches it without regard
+// to case; else the path as spelled. Never fails.
+std::string ResolveName(const std::string& path);
+
+// "*" and "?" match without regard to case; "*.*" matches every name.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// ---- queries -----------------------------------------------------------------
+
+bool FileExists(const std::string& path);    // a regular file, name resolved
+bool FolderExists(const std::string& path);  // a folder, name resolved
+// Modification time of a file or folder (name resolved); false when missing.
+bool FileTime(const std::string& path, std::time_t& out);
+// Size in bytes; -1 when missing.
+std::int64_t FileSize(const std::string& path);
+
+// ---- listings ----------------------------------------------------------------
+
+struct ListEntry {
+  std::string name;
+  bool isFolder = false;
+};
+
+// Regular files of a folder whose names match the pattern, names starting with
+// "." left out, sorted by upper-cased name. A missing folder lists nothing.
+std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern = "*");
+// Files and folders alike, under the same rules.
+std::vector<ListEntry> ListEntries(const std::string& folder, std::string_view pattern = "*");
+
+// ---- errors --------------------------------------------------------------
+
+// A failed operation: the errno value and the description a user is shown
+// (the familiar "File not found", "Path not found", "Permission denied").
+struct IoError {
+  int code = 0;
+  std::string description;
+  explicit operator bool() const { return code != 0; }
+};
+IoError MakeIoError(int code, const std::string& path = "");
+
+// ---- open files with their locks ----------------------------------------
+
+enum class OpenMode {
+  Read,    // shared lock; the file must exist
+  Write,   // exclusive lock; created, or emptied in place
+  Append,  // exclusive lock; created when missing, every write lands at the end
+};
+
+// One open descriptor with its flock. Move-only; closes on destruction.
+class LockedFile {
+ public:
+  LockedFile() = default;
+  ~LockedFile();
+  LockedFile(LockedFile&& other) noexcept;
+  LockedFile& operator=(LockedFile&& other) noexcept;
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+  // Opens the resolved name. wait=false fails at once on a held lock.
+  bool Open(const std::string& path, OpenMode mode, IoError& error, bool wait = true);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+  // Writes all of data in one write() where the kernel allows it.
+  bool Write(std::string_view data, IoError& error);
+  // Reads up to size bytes; 0 at the end. -1 on error.
+  long Read(char* buffer, std::size_t size, IoError& error);
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// ---- whole-file operations -----------------------------------------------
+
+// Reads the whole file under a shared lock.
+bool ReadWholeFile(const std::string& path, std::string& content, IoError& error);
+
+// Writes content to a temporary "." name in the same folder, flushes it and
+// renames it over the resolved name (keeping an existing case variant's name).
+// Fails, leaving the old file whole, when another process holds it.
+bool ReplaceFile(const std::string& path, std::string_view content, IoError& error);
+
+// Appends text and "\r\n" in one write under an exclusive lock.
+bool AppendLine(const std::string& path, std::string_view text, IoError& error);
+
+// Deletes a file after taking its exclusive lock without waiting: fails with
+// EBUSY while another process holds the file. A missing file fails with ENOENT.
+bool DeleteFile(const std::string& path, IoError& error);
+
+// Copies source over destination through a temporary name and a rename, so the
+// destination is never lost; copying a file onto itself fails with EINVAL and
+// leaves it alone.
+bool CopyFile(const std::string& source, const std::string& destination, IoError& error);
+
+// Creates one folder; true when it exists afterwards.
+bool MakeFolder(const std::string& path);
+
+// ---- an atomic writer for files written a line at a time ---------------------
+
+// Holds the target's exclusive lock (when the target exists) and writes to a
+// temporary file; Commit renames it over the target, Abandon removes it.
+class ReplacingWriter {
+ public:
+  ReplacingWriter() = default;
+  ~ReplacingWriter();  // commits what was written
+  ReplacingWriter(const ReplacingWriter&) = delete;
+  ReplacingWriter& operator=(const ReplacingWriter&) = delete;
+
+  bool Open(const std::string& path, IoError& error);
+  bool IsOpen() const { return temp_.IsOpen(); }
+  bool Write(std::string_view data, IoError& error);
+  bool Commit(IoError& error);
+  void Abandon();
+
+ private:
+  std::string target_;
+  std::string tempPath_;
+  LockedFile temp_;
+  LockedFile targetLock_;
+};
+
+// ---- line reading ------------------------------------------------------------
+
+// Lines end in CR LF, LF or CR; the ends are not returned. A last line without
+// an end is still a line; an empty input has no lines.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// Reads an open descriptor a line at a time through a buffer.
+class LineReader {
+ public:
+  explicit LineReader(LockedFile& file) : file_(file) {}
+  // True when no further line can be read.
+  bool AtEnd();
+  // The next line without its end. False at the end or on a read error.
+  bool ReadLine(std::string& line, IoError& error);
+
+ private:
+  bool Fill(IoError& error);
+  LockedFile& file_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+};
+
+}  // namespace platform

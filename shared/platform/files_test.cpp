@@ -1,0 +1,570 @@
+#include "files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "files_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(root_);
+  }
+
+  std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+
+  void Write(const std::string& relative, const std::string& content) const {
+    fs::create_directories(fs::path(Path(relative)).parent_path());
+    std::ofstream(Path(relative), std::ios::binary) << content;
+  }
+
+  std::string Read(const std::string& relative) const {
+    std::ifstream in(Path(relative), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+
+  // Every name in a folder, dot names included, sorted by bytes.
+  std::vector<std::string> RawNames(const std::string& relative = "") const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(relative.empty() ? root_ : Path(relative)))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string root_;
+};
+
+// ---- names -------------------------------------------------------------------
+
+TEST_F(FilesTest, ResolveNameFindsCaseVariants) {
+  Write("Data/Sub/Report.TXT", "r");
+  Write("Data/readme.txt", "m");
+  Write("Twin/aa", "1");
+  Write("Twin/AA", "2");
+  struct Case {
+    const char* asked;
+    const char* expected;
+  } cases[] = {
+      {"Data/Sub/Report.TXT", "Data/Sub/Report.TXT"},  // exact
+      {"data/sub/report.txt", "Data/Sub/Report.TXT"},  // every component in other case
+      {"DATA/readme.TXT", "Data/readme.txt"},
+      {"DATA/SUB/new.txt", "Data/Sub/new.txt"},  // missing file under resolved folders
+      {"data/sub/", "Data/Sub/"},                // a folder with its trailing "/"
+      {"Missing/SUB/x.txt", "Missing/SUB/x.txt"},
+      {"Twin/aa", "Twin/aa"},  // the exact name wins over an earlier variant
+      {"Twin/aA", "Twin/AA"},  // else the first variant in listing order
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ResolveName(Path(c.asked)), Path(c.expected)) << c.asked;
+  EXPECT_EQ(ResolveName(""), "");
+}
+
+TEST_F(FilesTest, QueriesResolveNames) {
+  Write("Folder/File.Dat", "12345");
+  EXPECT_TRUE(FileExists(Path("folder/file.dat")));
+  EXPECT_FALSE(FileExists(Path("folder")));
+  EXPECT_FALSE(FileExists(Path("folder/other.dat")));
+  EXPECT_TRUE(FolderExists(Path("FOLDER")));
+  EXPECT_FALSE(FolderExists(Path("folder/file.dat")));
+  EXPECT_EQ(FileSize(Path("FOLDER/FILE.DAT")), 5);
+  EXPECT_EQ(FileSize(Path("folder/other.dat")), -1);
+  std::time_t stamp = 0;
+  EXPECT_TRUE(FileTime(Path("folder/file.dat"), stamp));
+  EXPECT_GT(stamp, 0);
+  EXPECT_FALSE(FileTime(Path("folder/other.dat"), stamp));
+}
+
+TEST(WildcardMatchTest, Table) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*", "anything.txt", true},
+      {"*.*", "noextension", true},
+      {"*.*", "a.b.c", true},
+      {"*.txt", "NOTES.TXT", true},
+      {"*.txt", "notes.txt.bak", false},
+      {"*.TXT", "notes.txt", true},
+      {"?.txt", "a.txt", true},
+      {"?.txt", "ab.txt", false},
+      {"?.txt", ".txt", false},
+      {"a?c", "AbC", true},
+      {"data*.lis", "DataFiles.LIS", true},
+      {"*a*b", "xxAyyB", true},
+      {"*a*b", "xxAyyBz", false},
+      {"*ab", "aab", true},  // needs a step back after a false start
+      {"abc", "abcd", false},
+      {"abc*", "abc", true},
+      {"a*", "", false},
+      {"", "", true},
+      {"", "a", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
+}
+
+// ---- listings ----------------------------------------------------------------
+
+TEST_F(FilesTest, ListingsSortFilterAndSkipDotNames) {
+  for (const char* name : {"b.txt", "A.txt", "c.TXT", "Z", "_under", ".hidden", "Folder/inner"})
+    Write(name, "x");
+  fs::create_directory(Path(".dotfolder"));
+  fs::create_symlink(Path("b.txt"), Path("link.txt"));
+  fs::create_symlink(Path("Folder"), Path("linkfolder"));
+  fs::create_symlink(Path("loop"), Path("loop"));
+  fs::create_symlink(Path("gone"), Path("dangling.txt"));
+
+  // Upper-cased order puts "_" (0x5F) after the letters.
+  EXPECT_EQ(ListFiles(root_),
+            (std::vector<std::string>{"A.txt", "b.txt", "c.TXT", "link.txt", "Z", "_under"}));
+  EXPECT_EQ(ListFiles(root_ + "/", "*.TxT"),
+            (std::vector<std::string>{"A.txt", "b.txt", "c.TXT", "link.txt"}));
+  EXPECT_EQ(ListFiles(root_, "?.txt"), (std::vector<std::string>{"A.txt", "b.txt", "c.TXT"}));
+
+  std::vector<std::string> names;
+  std::vector<bool> folders;
+  for (const auto& entry : ListEntries(root_)) {
+    names.push_back(entry.name);
+    folders.push_back(entry.isFolder);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "c.TXT", "Folder", "link.txt",
+                                             "linkfolder", "Z", "_under"}));
+  EXPECT_EQ(folders, (std::vector<bool>{false, false, false, true, false, true, false, false}));
+
+  EXPECT_EQ(ListFiles(Path("FOLDER")), std::vector<std::string>{"inner"});
+  EXPECT_TRUE(ListFiles(Path("missing")).empty());
+  EXPECT_TRUE(ListEntries(Path("missing")).empty());
+}
+
+// ---- errors --------------------------------------------------------------
+
+TEST_F(FilesTest, ErrorDescriptions) {
+  fs::create_directory(Path("Here"));
+  struct Case {
+    int code;
+    std::string path;
+    std::string description;
+  } cases[] = {
+      {ENOENT, Path("here/missing.txt"), "File not found"},
+      {ENOENT, Path("nowhere/missing.txt"), "Path not found"},
+      {ENOTDIR, Path("x"), "Path not found"},
+      {EACCES, "", "Permission denied"},
+      {EPERM, "", "Permission denied"},
+      {EBUSY, "", "Permission denied"},
+      {EROFS, "", "Permission denied"},
+      {EISDIR, "", "Path/File access error"},
+      {ENOSPC, "", "Disk full"},
+      {EMFILE, "", "Too many files"},
+      {ENFILE, "", "Too many files"},
+      {EINVAL, "", "Invalid procedure call or argument"},
+      {EIO, "", std::strerror(EIO)},
+  };
+  for (const auto& c : cases) {
+    IoError error = MakeIoError(c.code, c.path);
+    EXPECT_EQ(error.code, c.code);
+    EXPECT_EQ(error.description, c.description) << c.code << " " << c.path;
+  }
+  EXPECT_FALSE(MakeIoError(0));
+}
+
+// ---- open files ----------------------------------------------------------
+
+TEST_F(FilesTest, OpenReportsMissingFilesAndFolders) {
+  IoError error;
+  LockedFile file;
+  EXPECT_FALSE(file.Open(Path("missing.txt"), OpenMode::Read, error));
+  EXPECT_EQ(error.description, "File not found");
+  EXPECT_FALSE(file.Open(Path("missing/file.txt"), OpenMode::Write, error));
+  EXPECT_EQ(error.description, "Path not found");
+  fs::create_directory(Path("folder"));
+  EXPECT_FALSE(file.Open(Path("folder"), OpenMode::Read, error));
+  EXPECT_EQ(error.code, EISDIR);
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST_F(FilesTest, WriteOpenEmptiesOnlyOnceItHoldsTheLock) {
+  Write("data.txt", "old content");
+  IoError error;
+  LockedFile reader;
+  ASSERT_TRUE(reader.Open(Path("data.txt"), OpenMode::Read, error));
+
+  LockedFile writer;
+  EXPECT_FALSE(writer.Open(Path("DATA.TXT"), OpenMode::Write, error, false));
+  EXPECT_EQ(error.code, EBUSY);
+  EXPECT_EQ(Read("data.txt"), "old content");
+
+  reader.Close();
+  ASSERT_TRUE(writer.Open(Path("DATA.TXT"), OpenMode::Write, error, false));
+  EXPECT_EQ(writer.path(), Path("data.txt"));
+  EXPECT_EQ(Read("data.txt"), "");
+  ASSERT_TRUE(writer.Write("new", error));
+  writer.Close();
+  EXPECT_EQ(Read("data.txt"), "new");
+}
+
+TEST_F(FilesTest, SharedLocksAllowReadersAndExcludeWriters) {
+  Write("data.txt", "abc");
+  IoError error;
+  LockedFile first, second, appender;
+  ASSERT_TRUE(first.Open(Path("data.txt"), OpenMode::Read, error, false));
+  ASSERT_TRUE(second.Open(Path("data.txt"), OpenMode::Read, error, false));
+  EXPECT_FALSE(appender.Open(Path("data.txt"), OpenMode::Append, error, false));
+  EXPECT_EQ(error.code, EBUSY);
+  char buffer[8];
+  EXPECT_EQ(first.Read(buffer, sizeof buffer, error), 3);
+  EXPECT_EQ(first.Read(buffer, sizeof buffer, error), 0);
+}
+
+TEST_F(FilesTest, MovedFileKeepsItsDescriptor) {
+  Write("data.txt", "abc");
+  IoError error;
+  LockedFile file;
+  ASSERT_TRUE(file.Open(Path("data.txt"), OpenMode::Read, error));
+  int fd = file.fd();
+  LockedFile moved(std::move(file));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(moved.fd(), fd);
+  LockedFile assigned;
+  assigned = std::move(moved);
+  EXPECT_EQ(assigned.fd(), fd);
+  EXPECT_EQ(assigned.path(), Path("data.txt"));
+}
+
+// ---- whole-file operations -----------------------------------------------
+
+TEST_F(FilesTest, ReadWholeFileReadsBytes) {
+  std::string binary("a\0b\r\nc", 6);
+  Write("Bin.dat", binary);
+  std::string content;
+  IoError error;
+  ASSERT_TRUE(ReadWholeFile(Path("bin.DAT"), content, error));
+  EXPECT_EQ(content, binary);
+  EXPECT_FALSE(ReadWholeFile(Path("none.dat"), content, error));
+  EXPECT_EQ(error.code, ENOENT);
+}
+
+TEST_F(FilesTest, ReplaceFileCreatesAndReplacesLeavingNoTemporaryFile) {
+  IoError error;
+  ASSERT_TRUE(ReplaceFile(Path("new.txt"), "first", error));
+  EXPECT_EQ(Read("new.txt"), "first");
+  ASSERT_TRUE(ReplaceFile(Path("new.txt"), "second", error));
+  EXPECT_EQ(Read("new.txt"), "second");
+  EXPECT_EQ(RawNames(), std::vector<std::string>{"new.txt"});
+}
+
+TEST_F(FilesTest, ReplaceFileKeepsTheVariantNameAndPermissions) {
+  Write("Settings.INI", "old");
+  fs::permissions(Path("Settings.INI"), fs::perms(0640));
+  IoError error;
+  ASSERT_TRUE(ReplaceFile(Path("settings.ini"), "new", error));
+  EXPECT_EQ(RawNames(), std::vector<std::string>{"Settings.INI"});
+  EXPECT_EQ(Read("Settings.INI"), "new");
+  EXPECT_EQ(fs::status(Path("Settings.INI")).permissions() & fs::perms::all, fs::perms(0640));
+}
+
+TEST_F(FilesTest, ReplaceFileLeavesAHeldTargetWhole) {
+  Write("held.txt", "whole");
+  IoError error;
+  LockedFile holder;
+  ASSERT_TRUE(holder.Open(Path("held.txt"), OpenMode::Read, error));
+  EXPECT_FALSE(ReplaceFile(Path("HELD.txt"), "other", error));
+  EXPECT_EQ(error.code, EBUSY);
+  EXPECT_EQ(error.description, "Permission denied");
+  EXPECT_EQ(Read("held.txt"), "whole");
+  EXPECT_EQ(RawNames(), std::vector<std::string>{"held.txt"});
+}
+
+// Runs check in a child that cannot write to the test folder (root writes
+// anywhere, so a root child becomes "nobody"). Returns false when the child
+// could not give up root.
+bool RunWithoutWriteAccess(const std::string& folder, bool (*check)(const std::string&)) {
+  fs::permissions(folder, fs::perms(0755));
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    if (geteuid() != 0) chmod(folder.c_str(), 0555);
+    _exit(check(folder) ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  fs::permissions(folder, fs::perms(0755));
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return false;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  return true;
+}
+
+TEST_F(FilesTest, ReplaceFileLeavesTargetWholeInAFolderWithoutWriteAccess) {
+  Write("target.txt", "whole");
+  fs::permissions(Path("target.txt"), fs::perms(0666));
+  bool ran = RunWithoutWriteAccess(root_, [](const std::string& folder) {
+    IoError error;
+    return !ReplaceFile(folder + "/TARGET.txt", "other", error) && error.code == EACCES &&
+           error.description == "Permission denied";
+  });
+  if (!ran) GTEST_SKIP() << "cannot drop root";
+  EXPECT_EQ(Read("target.txt"), "whole");
+  EXPECT_EQ(RawNames(), std::vector<std::string>{"target.txt"});
+}
+
+TEST_F(FilesTest, ReplacingWriterCommitsAbandonsAndCommitsOnDestruction) {
+  Write("List.txt", "old");
+  IoError error;
+  {
+    ReplacingWriter writer;
+    ASSERT_TRUE(writer.Open(Path("list.txt"), error));
+    ASSERT_TRUE(writer.Write("one\r\n", error));
+    ASSERT_TRUE(writer.Write("two\r\n", error));
+    EXPECT_EQ(Read("List.txt"), "old");  // nothing visible before the commit
+    ASSERT_TRUE(writer.Commit(error));
+    EXPECT_FALSE(writer.IsOpen());
+  }
+  EXPECT_EQ(Read("List.txt"), "one\r\ntwo\r\n");
+  {
+    ReplacingWriter writer;
+    ASSERT_TRUE(writer.Open(Path("list.txt"), error));
+    ASSERT_TRUE(writer.Write("dropped", error));
+    writer.Abandon();
+    EXPECT_FALSE(writer.Commit(error));
+  }
+  EXPECT_EQ(Read("List.txt"), "one\r\ntwo\r\n");
+  {
+    ReplacingWriter writer;
+    ASSERT_TRUE(writer.Open(Path("LIST.TXT"), error));
+    ASSERT_TRUE(writer.Write("kept", error));
+  }
+  EXPECT_EQ(Read("List.txt"), "kept");
+  EXPECT_EQ(RawNames(), std::vector<std::string>{"List.txt"});
+}
+
+TEST_F(FilesTest, ReplacingWriterHoldsTheTargetWhileOpen) {
+  Write("target.txt", "old");
+  IoError error;
+  ReplacingWriter writer;
+  ASSERT_TRUE(writer.Open(Path("target.txt"), error));
+  LockedFile reader;
+  EXPECT_FALSE(reader.Open(Path("target.txt"), OpenMode::Read, error, false));
+  EXPECT_EQ(error.code, EBUSY);
+  ASSERT_TRUE(writer.Commit(error));
+  ASSERT_TRUE(reader.Open(Path("target.txt"), OpenMode::Read, error, false));
+}
+
+TEST_F(FilesTest, AppendLineAddsWholeLines) {
+  IoError error;
+  ASSERT_TRUE(AppendLine(Path("Server.log"), "first", error));
+  ASSERT_TRUE(AppendLine(Path("SERVER.LOG"), "", error));
+  ASSERT_TRUE(AppendLine(Path("server.log"), "third", error));
+  EXPECT_EQ(RawNames(), std::vector<std::string>{"Server.log"});
+  EXPECT_EQ(Read("Server.log"), "first\r\n\r\nthird\r\n");
+
+  LockedFile holder;
+  ASSERT_TRUE(holder.Open(Path("Server.log"), OpenMode::Read, error));
+  EXPECT_FALSE(AppendLine(Path("Server.log"), "blocked", error));
+  EXPECT_EQ(error.code, EBUSY);
+  EXPECT_EQ(Read("Server.log"), "first\r\n\r\nthird\r\n");
+
+  EXPECT_FALSE(AppendLine(Path("missing/x.log"), "line", error));
+  EXPECT_EQ(error.description, "Path not found");
+}
+
+TEST_F(FilesTest, DeleteFileResolvesAndRespectsLocks) {
+  Write("Doomed.txt", "x");
+  IoError error;
+  LockedFile holder;
+  ASSERT_TRUE(holder.Open(Path("Doomed.txt"), OpenMode::Read, error));
+  EXPECT_FALSE(DeleteFile(Path("doomed.txt"), error));
+  EXPECT_EQ(error.code, EBUSY);
+  EXPECT_TRUE(fs::exists(Path("Doomed.txt")));
+  holder.Close();
+
+  EXPECT_TRUE(DeleteFile(Path("doomed.txt"), error));
+  EXPECT_FALSE(fs::exists(Path("Doomed.txt")));
+  EXPECT_FALSE(DeleteFile(Path("doomed.txt"), error));
+  EXPECT_EQ(error.code, ENOENT);
+  EXPECT_EQ(error.description, "File not found");
+
+  fs::create_directory(Path("folder"));
+  EXPECT_FALSE(DeleteFile(Path("folder"), error));
+  EXPECT_TRUE(fs::is_directory(Path("folder")));
+}
+
+TEST_F(FilesTest, CopyFileCopiesThroughATemporaryName) {
+  std::string content(200000, 'x');
+  content += std::string("\0end", 4);
+  Write("src/Source.dat", content);
+  fs::permissions(Path("src/Source.dat"), fs::perms(0750));
+  Write("dst/Existing.dat", "old");
+  IoError error;
+
+  ASSERT_TRUE(CopyFile(Path("SRC/source.dat"), Path("dst/new.dat"), error));
+  EXPECT_EQ(Read("dst/new.dat"), content);
+  EXPECT_EQ(fs::status(Path("dst/new.dat")).permissions() & fs::perms::all, fs::perms(0750));
+
+  ASSERT_TRUE(CopyFile(Path("src/Source.dat"), Path("DST/existing.DAT"), error));
+  EXPECT_EQ(Read("dst/Existing.dat"), content);
+  EXPECT_EQ(RawNames("dst"), (std::vector<std::string>{"Existing.dat", "new.dat"}));
+  EXPECT_EQ(RawNames("src"), std::vector<std::string>{"Source.dat"});
+}
+
+TEST_F(FilesTest, CopyFileFailuresLeaveEverythingAlone) {
+  Write("Same.txt", "same");
+  Write("other.txt", "other");
+  fs::create_hard_link(Path("Same.txt"), Path("hardlink.txt"));
+  IoError error;
+  struct Case {
+    const char* source;
+    const char* destination;
+    int code;
+    const char* description;
+  } cases[] = {
+      {"Same.txt", "Same.txt", EINVAL, "Invalid procedure call or argument"},
+      {"Same.txt", "SAME.TXT", EINVAL, "Invalid procedure call or argument"},
+      {"same.txt", "hardlink.txt", EINVAL, "Invalid procedure call or argument"},
+      {"missing.txt", "other.txt", ENOENT, "File not found"},
+      {"missing.txt", "missing.txt", EINVAL, "Invalid procedure call or argument"},
+      {"Same.txt", "nofolder/copy.txt", ENOENT, "Path not found"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(CopyFile(Path(c.source), Path(c.destination), error)) << c.source;
+    EXPECT_EQ(error.code, c.code) << c.source << " -> " << c.destination;
+    EXPECT_EQ(error.description, c.description) << c.source << " -> " << c.destination;
+  }
+  EXPECT_EQ(Read("Same.txt"), "same");
+  EXPECT_EQ(Read("other.txt"), "other");
+  EXPECT_EQ(RawNames(), (std::vector<std::string>{"Same.txt", "hardlink.txt", "other.txt"}));
+}
+
+TEST_F(FilesTest, CopyFileDoesNotReplaceAHeldDestination) {
+  Write("source.txt", "new");
+  Write("dest.txt", "old");
+  IoError error;
+  LockedFile holder;
+  ASSERT_TRUE(holder.Open(Path("dest.txt"), OpenMode::Read, error));
+  EXPECT_FALSE(CopyFile(Path("source.txt"), Path("dest.txt"), error));
+  EXPECT_EQ(error.code, EBUSY);
+  EXPECT_EQ(Read("dest.txt"), "old");
+  EXPECT_EQ(RawNames(), (std::vector<std::string>{"dest.txt", "source.txt"}));
+}
+
+TEST_F(FilesTest, MakeFolderKeepsAnExistingVariant) {
+  EXPECT_TRUE(MakeFolder(Path("Reports")));
+  EXPECT_TRUE(MakeFolder(Path("REPORTS")));
+  EXPECT_EQ(RawNames(), std::vector<std::string>{"Reports"});
+  EXPECT_FALSE(MakeFolder(Path("missing/child")));
+  Write("file", "x");
+  EXPECT_FALSE(MakeFolder(Path("file")));
+}
+
+// ---- line reading ------------------------------------------------------------
+
+struct LineCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> lines;
+};
+
+std::vector<LineCase> LineCases() {
+  return {
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"LF", "a\nb\n", {"a", "b"}},
+      {"CR", "a\rb\r", {"a", "b"}},
+      {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"no final end", "a\r\nlast", {"a", "last"}},
+      {"empty", "", {}},
+      {"one end", "a\r\n", {"a"}},
+      {"empty last line", "a\r\n\r\n", {"a", ""}},
+      {"lone CR at end", "a\r\nb\r", {"a", "b"}},
+      {"CR then CR LF", "a\r\r\n", {"a", ""}},
+      {"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
+      {"only ends", "\n\r\n\r", {"", "", ""}},
+      {"binary", std::string("x\0y\r\n\0", 6), {std::string("x\0y", 3), std::string("\0", 1)}},
+  };
+}
+
+TEST(SplitLinesTest, Table) {
+  for (const auto& c : LineCases()) EXPECT_EQ(SplitLines(c.text), c.lines) << c.name;
+}
+
+class LineReaderTest : public FilesTest {
+ protected:
+  std::vector<std::string> ReadAll(const std::string& content) {
+    Write("lines.txt", content);
+    IoError error;
+    LockedFile file;
+    EXPECT_TRUE(file.Open(Path("lines.txt"), OpenMode::Read, error));
+    LineReader reader(file);
+    std::vector<std::string> lines;
+    std::string line;
+    while (!reader.AtEnd()) {
+      if (!reader.ReadLine(line, error)) {
+        ADD_FAILURE() << "ReadLine failed before AtEnd";
+        break;
+      }
+      lines.push_back(line);
+    }
+    EXPECT_FALSE(reader.ReadLine(line, error));
+    return lines;
+  }
+};
+
+TEST_F(LineReaderTest, AgreesWithSplitLines) {
+  for (const auto& c : LineCases()) EXPECT_EQ(ReadAll(c.text), c.lines) << c.name;
+}
+
+TEST_F(LineReaderTest, LineEndsAcrossTheBufferBoundary) {
+  const std::size_t chunk = 64 * 1024;
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"CR LF split", std::string(chunk - 1, 'a') + "\r\nnext"},
+      {"CR LF after boundary", std::string(chunk, 'a') + "\r\nnext"},
+      {"CR last in buffer, then text", std::string(chunk - 1, 'a') + "\rnext"},
+      {"CR last in file at boundary", std::string(chunk - 1, 'a') + "\r"},
+      {"lines of every length", [] {
+         std::string text;
+         for (int i = 0; text.size() < 3 * 64 * 1024; ++i) text += std::string(i % 997, 'b') + "\r\n";
+         return text;
+       }()},
+      {"long line", "short\r\n" + std::string(100000, 'L') + "\r\n" + std::string(40000, 'M')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadAll(c.text), SplitLines(c.text)) << c.name;
+}
+
+TEST_F(LineReaderTest, AtEndOnlyWhenNothingIsLeft) {
+  Write("lines.txt", "a\r\n");
+  IoError error;
+  LockedFile file;
+  ASSERT_TRUE(file.Open(Path("lines.txt"), OpenMode::Read, error));
+  LineReader reader(file);
+  EXPECT_FALSE(reader.AtEnd());
+  std::string line;
+  ASSERT_TRUE(reader.ReadLine(line, error));
+  EXPECT_EQ(line, "a");
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_FALSE(reader.ReadLine(line, error));
+}
+
+}  // namespace
+}  // namespace platform

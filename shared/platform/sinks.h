@@ -1,0 +1,28 @@
+// What the logic hands its output to where a window would show it: a list box
+// or a caption. Windows implement these with their widgets, tests in memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class ListSink {
+ public:
+  virtual ~ListSink() = default;
+  virtual void AddItem(const std::string& text) = 0;
+};
+
+class CaptionSink {
+ public:
+  virtual ~CaptionSink() = default;
+  virtual void SetCaption(const std::string& text) = 0;
+};
+
+class MemoryList : public ListSink {
+ public:
+  void AddItem(const std::string& text) override { items.push_back(text); }
+  std::vector<std::string> items;
+};
+
+}  // namespace platform

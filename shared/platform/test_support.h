@@ -1,0 +1,76 @@
+// Helpers for tests: a temporary folder that is removed afterwards, and small
+// file shorthands.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/program.h"
+
+namespace testing_support {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    path_ = made ? made : "";
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // The folder with a trailing "/".
+  std::string path() const { return path_ + "/"; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Runs the test as if the program were installed in a temporary folder.
+class InstalledProgram {
+ public:
+  explicit InstalledProgram(const std::string& executableName = "OrvantaServer")
+      : oldFolder_(platform::ProgramFolder()), oldName_(platform::ExecutableName()) {
+    platform::SetProgramFolder(folder.path());
+    platform::SetExecutableName(executableName);
+  }
+  ~InstalledProgram() {
+    platform::SetProgramFolder(oldFolder_);
+    platform::SetExecutableName(oldName_);
+  }
+  InstalledProgram(const InstalledProgram&) = delete;
+  InstalledProgram& operator=(const InstalledProgram&) = delete;
+
+  std::string path() const { return folder.path(); }
+  std::string operator/(const std::string& name) const { return folder / name; }
+
+  TempFolder folder;
+
+ private:
+  std::string oldFolder_;
+  std::string oldName_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+}  // namespace testing_support
