@@ -34,6 +34,8 @@ TEST(cFileIO, ReadLoopGetsOneExtraEmptyText) {
       {"one\r\ntwo\r\nthree", {"one", "two", "three", ""}},
       {"", {""}},
       {"a\nb\rc\r\n\r\n", {"a", "b", "c", "", ""}},
+      {std::string(40000, 'x'), {std::string(40000, 'x'), ""}},
+      {std::string("bin\0ary\xff\r\n", 10), {std::string("bin\0ary\xff", 8), ""}},
   };
   for (const auto& c : cases) {
     WriteFile(folder / "f.txt", c.content);

@@ -577,8 +577,10 @@ bool LineReader::Fill(IoError& error) {
 
 bool LineReader::AtEnd() {
   if (pos_ < buffer_.size()) return false;
+  // A read error is not the end: ReadLine meets it again and reports it.
   IoError ignored;
-  return !Fill(ignored);
+  Fill(ignored);
+  return eof_ && pos_ >= buffer_.size();
 }
 
 bool LineReader::ReadLine(std::string& line, IoError& error) {

@@ -1,12 +1,14 @@
 #include "files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -60,8 +62,7 @@ class FilesTest : public ::testing::Test {
 TEST_F(FilesTest, ResolveNameFindsCaseVariants) {
   Write("Data/Sub/Report.TXT", "r");
   Write("Data/readme.txt", "m");
-  Write("Twin/aa", "1");
-  Write("Twin/AA", "2");
+  for (const char* variant : {"Twin/abc", "Twin/Abc", "Twin/aBC"}) Write(variant, "x");
   struct Case {
     const char* asked;
     const char* expected;
@@ -72,8 +73,8 @@ TEST_F(FilesTest, ResolveNameFindsCaseVariants) {
       {"DATA/SUB/new.txt", "Data/Sub/new.txt"},  // missing file under resolved folders
       {"data/sub/", "Data/Sub/"},                // a folder with its trailing "/"
       {"Missing/SUB/x.txt", "Missing/SUB/x.txt"},
-      {"Twin/aa", "Twin/aa"},  // the exact name wins over an earlier variant
-      {"Twin/aA", "Twin/AA"},  // else the first variant in listing order
+      {"Twin/abc", "Twin/abc"},  // the exact name wins over an earlier variant
+      {"TWIN/ABC", "Twin/Abc"},  // else the first variant in listing order
   };
   for (const auto& c : cases)
     EXPECT_EQ(ResolveName(Path(c.asked)), Path(c.expected)) << c.asked;
@@ -356,6 +357,39 @@ TEST_F(FilesTest, ReplacingWriterCommitsAbandonsAndCommitsOnDestruction) {
   }
   EXPECT_EQ(Read("List.txt"), "kept");
   EXPECT_EQ(RawNames(), std::vector<std::string>{"List.txt"});
+}
+
+TEST_F(FilesTest, ReplacingWriterRemovesItsTemporaryFileWhenTheRenameFails) {
+  IoError error;
+  ReplacingWriter writer;
+  ASSERT_TRUE(writer.Open(Path("report.txt"), error));
+  ASSERT_TRUE(writer.Write("text", error));
+  Write("report.txt/inside", "x");  // a folder now stands where the file goes
+  EXPECT_FALSE(writer.Commit(error));
+  EXPECT_TRUE(error);
+  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_EQ(RawNames(), std::vector<std::string>{"report.txt"});
+}
+
+TEST_F(FilesTest, ReplacingWriterNeverCommitsAfterAFailedWrite) {
+  Write("target.txt", "whole");
+  // A child with a small file size limit, so that a write fails part way.
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1000, 1000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    IoError error;
+    ReplacingWriter writer;
+    if (!writer.Open(Path("target.txt"), error)) _exit(3);
+    bool failed = !writer.Write(std::string(5000, 'x'), error) && error.code == EFBIG;
+    _exit(failed && !writer.IsOpen() ? 0 : 1);  // the destructor must not commit
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(Read("target.txt"), "whole");
+  EXPECT_EQ(RawNames(), std::vector<std::string>{"target.txt"});
 }
 
 TEST_F(FilesTest, ReplacingWriterHoldsTheTargetWhileOpen) {
