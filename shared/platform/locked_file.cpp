@@ -1,77 +1,24 @@
-#include "files.h"
-
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <thread>
 
+#include "files.h"
+#include "files_internal.h"
+
+// Open files with their locks, and the whole-file operations built on them.
 namespace platform {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace detail;
 
-constexpr std::size_t kReadChunk = 64 * 1024;
 // A file that another process keeps replacing is given up on after this many
 // reopenings rather than chased forever.
 constexpr int kReopenLimit = 16;
-
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool LessByUpperName(const std::string& a, const std::string& b) {
-  std::string ua = UpperAscii(a), ub = UpperAscii(b);
-  return ua != ub ? ua < ub : a < b;  // case variants in a fixed order
-}
-
-// 0 when the name exists (a dangling link counts), else the errno value.
-int LookUp(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0 ? 0 : errno;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-std::string JoinName(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-// The folder part of a path, without its final "/"; "." for a bare name.
-std::string ParentOf(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The first name in the folder (case variants ordered by their bytes) that
-// equals name without regard to case; empty when there is none.
-std::string FindCaseVariant(const std::string& folder, const std::string& name) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return "";
-  std::string best;
-  while (dirent* entry = readdir(dir)) {
-    std::string candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
-    if (EqualsNoCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
-  }
-  closedir(dir);
-  return best;
-}
 
 // Takes a flock without blocking; with wait, retries until the deadline.
 // Returns 0 or the errno value (EBUSY for a lock held elsewhere).
@@ -175,168 +122,7 @@ bool FinishReplacement(const std::string& target, std::string& tempPath, LockedF
   return true;
 }
 
-template <typename Entry, typename MakeEntry>
-std::vector<Entry> ListFolder(const std::string& folder, std::string_view pattern,
-                              bool includeFolders, MakeEntry makeEntry) {
-  std::string resolved = ResolveName(folder.empty() ? "." : folder);
-  std::vector<std::pair<std::string, bool>> found;
-  if (DIR* dir = opendir(resolved.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name.empty() || name[0] == '.' || !WildcardMatch(pattern, name)) continue;
-      struct stat st;
-      // stat follows a link to what it names; a link loop or a dangling link
-      // fails here and is left out.
-      if (stat(JoinName(resolved, name).c_str(), &st) != 0) continue;
-      bool isFolder = S_ISDIR(st.st_mode);
-      if (S_ISREG(st.st_mode) || (includeFolders && isFolder)) found.emplace_back(name, isFolder);
-    }
-    closedir(dir);
-  }
-  std::sort(found.begin(), found.end(),
-            [](const auto& a, const auto& b) { return LessByUpperName(a.first, b.first); });
-  std::vector<Entry> result;
-  result.reserve(found.size());
-  for (auto& [name, isFolder] : found) result.push_back(makeEntry(std::move(name), isFolder));
-  return result;
-}
-
 }  // namespace
-
-// ---- names --------------------------------------------------------------
-
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = UpperChar(c);
-  return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
-  return true;
-}
-
-std::string ResolveName(const std::string& path) {
-  if (path.empty() || LookUp(path) == 0) return path;
-  // Walk the components; once one is found neither exactly nor in another
-  // case, nothing below it can exist and the rest stays as spelled.
-  std::string resolved;
-  std::size_t start = 0;
-  if (path[0] == '/') {
-    resolved = "/";
-    start = 1;
-  }
-  bool searching = true;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    std::size_t end = slash == std::string::npos ? path.size() : slash;
-    std::string part = path.substr(start, end - start);
-    if (searching && !part.empty() && part != "." && part != "..") {
-      int code = LookUp(resolved + part);
-      if (code != 0) {
-        std::string variant = code == ENOENT ? FindCaseVariant(resolved, part) : "";
-        if (variant.empty())
-          searching = false;
-        else
-          part = variant;
-      }
-    }
-    resolved += part;
-    if (slash == std::string::npos) break;
-    resolved += '/';
-    start = slash + 1;
-  }
-  return resolved;
-}
-
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  if (pattern == "*.*") return true;  // also names without a dot
-  // Greedy match with one backtrack point: the last "*" seen.
-  std::size_t p = 0, n = 0;
-  std::size_t starAt = std::string_view::npos, resumeAt = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starAt = p++;
-      resumeAt = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || UpperChar(pattern[p]) == UpperChar(name[n]))) {
-      ++p;
-      ++n;
-    } else if (starAt != std::string_view::npos) {
-      p = starAt + 1;
-      n = ++resumeAt;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-// ---- queries -----------------------------------------------------------------
-
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return stat(ResolveName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool FolderExists(const std::string& path) {
-  struct stat st;
-  return stat(ResolveName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool FileTime(const std::string& path, std::time_t& out) {
-  struct stat st;
-  if (stat(ResolveName(path).c_str(), &st) != 0) return false;
-  out = st.st_mtime;
-  return true;
-}
-
-std::int64_t FileSize(const std::string& path) {
-  struct stat st;
-  if (stat(ResolveName(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return st.st_size;
-}
-
-// ---- listings ----------------------------------------------------------------
-
-std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern) {
-  return ListFolder<std::string>(folder, pattern, false,
-                                 [](std::string name, bool) { return name; });
-}
-
-std::vector<ListEntry> ListEntries(const std::string& folder, std::string_view pattern) {
-  return ListFolder<ListEntry>(folder, pattern, true, [](std::string name, bool isFolder) {
-    return ListEntry{std::move(name), isFolder};
-  });
-}
-
-// ---- errors --------------------------------------------------------------
-
-IoError MakeIoError(int code, const std::string& path) {
-  IoError error;
-  error.code = code;
-  switch (code) {
-    case 0: break;
-    case ENOENT:
-      error.description = FolderExists(ParentOf(path)) ? "File not found" : "Path not found";
-      break;
-    case ENOTDIR: error.description = "Path not found"; break;
-    case EACCES:
-    case EPERM:
-    case EBUSY:
-    case EROFS: error.description = "Permission denied"; break;
-    case EISDIR: error.description = "Path/File access error"; break;
-    case ENOSPC: error.description = "Disk full"; break;
-    case EMFILE:
-    case ENFILE: error.description = "Too many files"; break;
-    case EINVAL: error.description = "Invalid procedure call or argument"; break;
-    default: error.description = std::strerror(code); break;
-  }
-  return error;
-}
 
 // ---- open files with their locks ----------------------------------------
 
@@ -544,70 +330,5 @@ bool ReplacingWriter::Commit(IoError& error) {
 }
 
 void ReplacingWriter::Abandon() { DropReplacement(tempPath_, temp_, targetLock_); }
-
-// ---- line reading ------------------------------------------------------------
-
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-  }
-  return lines;
-}
-
-bool LineReader::Fill(IoError& error) {
-  if (eof_) return false;
-  buffer_.erase(0, pos_);
-  pos_ = 0;
-  std::size_t had = buffer_.size();
-  buffer_.resize(had + kReadChunk);
-  long n = file_.Read(buffer_.data() + had, kReadChunk, error);
-  buffer_.resize(had + static_cast<std::size_t>(std::max(n, 0L)));
-  if (n == 0) eof_ = true;
-  return n > 0;
-}
-
-bool LineReader::AtEnd() {
-  if (pos_ < buffer_.size()) return false;
-  // A read error is not the end: ReadLine meets it again and reports it.
-  IoError ignored;
-  Fill(ignored);
-  return eof_ && pos_ >= buffer_.size();
-}
-
-bool LineReader::ReadLine(std::string& line, IoError& error) {
-  std::size_t scanned = 0;  // bytes after pos_ already known to hold no line end
-  for (;;) {
-    std::size_t end = buffer_.find_first_of("\r\n", pos_ + scanned);
-    if (end != std::string::npos) {
-      // A CR last in the buffer may be the first half of a CR LF.
-      if (buffer_[end] == '\r' && end + 1 == buffer_.size() && !eof_) {
-        scanned = end - pos_;
-        if (!Fill(error) && !eof_) return false;
-        continue;
-      }
-      line.assign(buffer_, pos_, end - pos_);
-      pos_ = end + 1;
-      if (buffer_[end] == '\r' && pos_ < buffer_.size() && buffer_[pos_] == '\n') ++pos_;
-      return true;
-    }
-    scanned = buffer_.size() - pos_;
-    if (eof_ || !Fill(error)) {
-      if (!eof_) return false;  // a read error
-      if (pos_ == buffer_.size()) return false;
-      line.assign(buffer_, pos_, std::string::npos);
-      pos_ = buffer_.size();
-      return true;
-    }
-  }
-}
 
 }  // namespace platform

@@ -1,0 +1,234 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "files.h"
+#include "files_internal.h"
+
+// Names, queries, listings and error texts.
+namespace platform {
+namespace detail {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string JoinName(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string ParentOf(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace detail
+
+namespace {
+
+using namespace detail;
+
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool LessByUpperName(const std::string& a, const std::string& b) {
+  std::string ua = UpperAscii(a), ub = UpperAscii(b);
+  return ua != ub ? ua < ub : a < b;  // case variants in a fixed order
+}
+
+// 0 when the name exists (a dangling link counts), else the errno value.
+int LookUp(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? 0 : errno;
+}
+
+// The first name in the folder (case variants ordered by their bytes) that
+// equals name without regard to case; empty when there is none.
+std::string FindCaseVariant(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return "";
+  std::string best;
+  while (dirent* entry = readdir(dir)) {
+    std::string candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (EqualsNoCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+  }
+  closedir(dir);
+  return best;
+}
+
+template <typename Entry, typename MakeEntry>
+std::vector<Entry> ListFolder(const std::string& folder, std::string_view pattern,
+                              bool includeFolders, MakeEntry makeEntry) {
+  std::string resolved = ResolveName(folder.empty() ? "." : folder);
+  std::vector<std::pair<std::string, bool>> found;
+  if (DIR* dir = opendir(resolved.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name.empty() || name[0] == '.' || !WildcardMatch(pattern, name)) continue;
+      struct stat st;
+      // stat follows a link to what it names; a link loop or a dangling link
+      // fails here and is left out.
+      if (stat(JoinName(resolved, name).c_str(), &st) != 0) continue;
+      bool isFolder = S_ISDIR(st.st_mode);
+      if (S_ISREG(st.st_mode) || (includeFolders && isFolder)) found.emplace_back(name, isFolder);
+    }
+    closedir(dir);
+  }
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return LessByUpperName(a.first, b.first); });
+  std::vector<Entry> result;
+  result.reserve(found.size());
+  for (auto& [name, isFolder] : found) result.push_back(makeEntry(std::move(name), isFolder));
+  return result;
+}
+
+}  // namespace
+
+// ---- names --------------------------------------------------------------
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperChar(c);
+  return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  return true;
+}
+
+std::string ResolveName(const std::string& path) {
+  if (path.empty() || LookUp(path) == 0) return path;
+  // Walk the components; once one is found neither exactly nor in another
+  // case, nothing below it can exist and the rest stays as spelled.
+  std::string resolved;
+  std::size_t start = 0;
+  if (path[0] == '/') {
+    resolved = "/";
+    start = 1;
+  }
+  bool searching = true;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    std::size_t end = slash == std::string::npos ? path.size() : slash;
+    std::string part = path.substr(start, end - start);
+    if (searching && !part.empty() && part != "." && part != "..") {
+      int code = LookUp(resolved + part);
+      if (code != 0) {
+        std::string variant = code == ENOENT ? FindCaseVariant(resolved, part) : "";
+        if (variant.empty())
+          searching = false;
+        else
+          part = variant;
+      }
+    }
+    resolved += part;
+    if (slash == std::string::npos) break;
+    resolved += '/';
+    start = slash + 1;
+  }
+  return resolved;
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*") return true;  // also names without a dot
+  // Greedy match with one backtrack point: the last "*" seen.
+  std::size_t p = 0, n = 0;
+  std::size_t starAt = std::string_view::npos, resumeAt = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starAt = p++;
+      resumeAt = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || UpperChar(pattern[p]) == UpperChar(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starAt != std::string_view::npos) {
+      p = starAt + 1;
+      n = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// ---- queries -----------------------------------------------------------------
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(ResolveName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat st;
+  return stat(ResolveName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileTime(const std::string& path, std::time_t& out) {
+  struct stat st;
+  if (stat(ResolveName(path).c_str(), &st) != 0) return false;
+  out = st.st_mtime;
+  return true;
+}
+
+std::int64_t FileSize(const std::string& path) {
+  struct stat st;
+  if (stat(ResolveName(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+// ---- listings ----------------------------------------------------------------
+
+std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern) {
+  return ListFolder<std::string>(folder, pattern, false,
+                                 [](std::string name, bool) { return name; });
+}
+
+std::vector<ListEntry> ListEntries(const std::string& folder, std::string_view pattern) {
+  return ListFolder<ListEntry>(folder, pattern, true, [](std::string name, bool isFolder) {
+    return ListEntry{std::move(name), isFolder};
+  });
+}
+
+// ---- errors --------------------------------------------------------------
+
+IoError MakeIoError(int code, const std::string& path) {
+  IoError error;
+  error.code = code;
+  switch (code) {
+    case 0: break;
+    case ENOENT:
+      error.description = FolderExists(ParentOf(path)) ? "File not found" : "Path not found";
+      break;
+    case ENOTDIR: error.description = "Path not found"; break;
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+    case EROFS: error.description = "Permission denied"; break;
+    case EISDIR: error.description = "Path/File access error"; break;
+    case ENOSPC: error.description = "Disk full"; break;
+    case EMFILE:
+    case ENFILE: error.description = "Too many files"; break;
+    case EINVAL: error.description = "Invalid procedure call or argument"; break;
+    default: error.description = std::strerror(code); break;
+  }
+  return error;
+}
+
+}  // namespace platform

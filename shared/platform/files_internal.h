@@ -1,0 +1,21 @@
+// Helpers shared by the parts of the file layer; not for use outside it.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+
+namespace platform::detail {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+bool SameFile(const struct stat& a, const struct stat& b);
+std::string JoinName(const std::string& folder, const std::string& name);
+// The folder part of a path, without its final "/"; "." for a bare name.
+std::string ParentOf(std::string path);
+std::string BaseNameOf(const std::string& path);
+
+}  // namespace platform::detail
