@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "foundation/recording_log.h"
+#include "foundation/test_support.h"
 #include "foundation/sysinfo.h"
 #include "platform/files.h"
 #include "platform/identity.h"
@@ -14,15 +14,6 @@ namespace {
 
 using testing_support::InstalledProgram;
 using testing_support::ReadFile;
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::string content = ReadFile(path);
-  for (std::size_t start = 0, end; (end = content.find("\r\n", start)) != std::string::npos;
-       start = end + 2)
-    lines.push_back(content.substr(start, end - start));
-  return lines;
-}
 
 std::string TextOf(const std::string& logLine) {
   // date, time, computer, user, text
@@ -49,7 +40,7 @@ TEST_F(cLogTest, InitFillsTheDefaultNamesAndWritesTheOpeningLines) {
   EXPECT_EQ(errorFile, program / "error.log");
   EXPECT_EQ(tempFile, program / "temp.log");
 
-  auto lines = Lines(logFile);
+  auto lines = testing_support::ReadLines(logFile);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(TextOf(lines[0]), "Started Program");
   EXPECT_EQ(TextOf(lines[1]), std::string(54, '-'));
@@ -62,7 +53,7 @@ TEST_F(cLogTest, InitFillsTheDefaultNamesAndWritesTheOpeningLines) {
 TEST_F(cLogTest, RunSilentWritesOnlyTheHyphenLine) {
   cLog log;
   Init(log, /*runSilent=*/true);
-  auto lines = Lines(program / "OrvantaServer.log");
+  auto lines = testing_support::ReadLines(program / "OrvantaServer.log");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(TextOf(lines[0]), std::string(54, '-'));
 }
@@ -78,11 +69,11 @@ TEST_F(cLogTest, LinesAreFilteredByTheProgramWideLevel) {
   filtered.log("level zero", 0);
   everything.log("worker level three", 3);
 
-  auto lines = Lines(program / "OrvantaServer.log");
+  auto lines = testing_support::ReadLines(program / "OrvantaServer.log");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(TextOf(lines[1]), "level one");
   EXPECT_EQ(TextOf(lines[2]), "level zero");
-  ASSERT_EQ(Lines(program / "Gatherer.log").size(), 1u);
+  ASSERT_EQ(testing_support::ReadLines(program / "Gatherer.log").size(), 1u);
 }
 
 TEST_F(cLogTest, LinesAreMirroredOnlyAfterInit) {
@@ -102,7 +93,7 @@ TEST_F(cLogTest, ALineThatCannotReachTheLogGoesToTheErrorFile) {
   std::string errorFile, tempFile;
   log.init(logFile, errorFile, tempFile, true, 0);
   log.log("still kept", 0);
-  auto lines = Lines(errorFile);
+  auto lines = testing_support::ReadLines(errorFile);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(TextOf(lines[1]), "still kept");
 }
@@ -127,7 +118,7 @@ TEST_F(cLogTest, PimlogLineFormats) {
     std::string name = program / "svr_req.log";
     std::remove(name.c_str());
     log.pimlog(name, "the text", c.format, 0, "EXTRA");
-    auto lines = Lines(name);
+    auto lines = testing_support::ReadLines(name);
     ASSERT_EQ(lines.size(), 1u) << c.format;
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(c.pattern))) << lines[0];
   }
@@ -139,11 +130,11 @@ TEST_F(cLogTest, PimlogWithoutANameWritesTheOwnLogAndFailuresGoToErrorLog) {
   std::string name;
   log.pimlog(name, "named", 2, 0, "");
   EXPECT_EQ(name, program / "OrvantaServer.log");
-  EXPECT_EQ(Lines(name).back().substr(17), ",named");
+  EXPECT_EQ(testing_support::ReadLines(name).back().substr(17), ",named");
 
   std::string unreachable = program / "no-such-folder/svr_req.log";
   log.pimlog(unreachable, "lost line", 1, 0, "");
-  auto errors = Lines(program / "error.log");
+  auto errors = testing_support::ReadLines(program / "error.log");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(std::regex_match(
       errors[0], std::regex(R"(PIM LOGGING ERROR \S+ \d\d:\d\d:\d\d - text = lost line)")))
@@ -158,7 +149,7 @@ TEST_F(cLogTest, LogArrayListsTheNonEmptyItemsWithTheirPositions) {
   cLog log;
   Init(log, true);
   log.logArray({"zero", "", "two"});
-  EXPECT_TRUE(std::regex_match(Lines(program / "OrvantaServer.log").back(),
+  EXPECT_TRUE(std::regex_match(testing_support::ReadLines(program / "OrvantaServer.log").back(),
                                std::regex(R"(\d{8},\d{4},[^,]*,[^,]*, ARRAY=0-zero2-two)")));
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/recording_log.h"
+#include "foundation/test_support.h"
 #include "platform/dialogs.h"
 #include "platform/test_support.h"
 
@@ -11,12 +11,6 @@ namespace {
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
-
-std::vector<std::string> Items(const clsArray& list) {
-  std::vector<std::string> items;
-  for (long i = 1; i <= list.Count(); ++i) items.push_back(list.Item(i));
-  return items;
-}
 
 TEST(clsArray, CreateByParsingTextSkipsEmptyPiecesAndTrims) {
   struct Case {
@@ -33,7 +27,7 @@ TEST(clsArray, CreateByParsingTextSkipsEmptyPiecesAndTrims) {
     clsArray list;
     list.init(0);
     list.CreateByParsingText(c.text, c.separator);
-    EXPECT_EQ(Items(list), c.items) << c.text;
+    EXPECT_EQ(ItemsOf(list), c.items) << c.text;
   }
 }
 
@@ -43,7 +37,7 @@ TEST(clsArray, CreateByParsingTextAddsAfterExistingItemsAndStopsAt99) {
   clsArray list;
   list.Add("kept", 1);
   list.CreateByParsingText("x", ",");
-  EXPECT_EQ(Items(list), (std::vector<std::string>{"kept", "x"}));
+  EXPECT_EQ(ItemsOf(list), (std::vector<std::string>{"kept", "x"}));
 
   std::string many;
   for (int i = 1; i <= 120; ++i) many += std::to_string(i) + ",";
@@ -60,7 +54,7 @@ TEST(clsArray, AddAlwaysAppendsAndComplainsAboutPositions) {
   clsArray list;
   list.Add("first", 1);
   list.Add("second", 2);
-  EXPECT_EQ(Items(list), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(ItemsOf(list), (std::vector<std::string>{"first", "second"}));
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "ndx isnt setup to add at specific point yet");
 }
@@ -94,7 +88,7 @@ TEST(clsArray, LoadAndSave) {
 
   clsArray list;
   EXPECT_EQ(list.LoadFromDisk(folder / "two.txt", true), 3);
-  EXPECT_EQ(Items(list), (std::vector<std::string>{"first", "second", ""}));
+  EXPECT_EQ(ItemsOf(list), (std::vector<std::string>{"first", "second", ""}));
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "Read in 3 lines \r\n from file " + (folder / "two.txt"));
 

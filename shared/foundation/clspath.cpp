@@ -1,7 +1,6 @@
 #include "clspath.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "path_utils.h"
 #include "platform/dialogs.h"
@@ -27,13 +26,13 @@ void clsPath::initFull(std::string& path, bool create) {
   folderPath_ = path;
   if (create && !Exists() && !MakePathAux(path))
     platform::MsgBox("initFull : Error creating the full directory\r\nErr = " +
-                     platform::MakeIoError(errno, path).description);
+                     platform::MakeIoError(lastError_, path).description);
 }
 
 void clsPath::CreateFullDirectory() {
   if (!MakePathAux(getFullName(false)))
     platform::MsgBox("CreateFullDirectory : Error creating the full directory\r\nErr = " +
-                     platform::MakeIoError(errno).description);
+                     platform::MakeIoError(lastError_).description);
 }
 
 std::string clsPath::ExtractParent(const std::string& path) const { return GetFolderFromPath(path); }
@@ -42,9 +41,11 @@ bool clsPath::MakePathAux(const std::string& path) {
   if (path.empty()) return false;
   std::string full = endsInSeparator(path) ? path : path + "/";
   // Each level in turn; the failure of one level is judged by the last.
+  lastError_ = 0;
   for (std::size_t at = full.find('/', 1); at != std::string::npos; at = full.find('/', at + 1)) {
     std::string level = full.substr(0, at);
-    if (!level.empty() && !platform::FolderExists(level)) platform::MakeFolder(level);
+    if (!level.empty() && !platform::FolderExists(level) && !platform::MakeFolder(level))
+      lastError_ = errno;
   }
   return platform::FolderExists(path);
 }

@@ -38,4 +38,5 @@ class clsPath {
   int numSubFolders_ = 0;
   int numfiles_ = 0;
   vb::DateTime dateCreated_;
+  int lastError_ = 0;  // of the last level MakePathAux could not create
 };

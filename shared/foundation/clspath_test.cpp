@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "foundation/test_support.h"
 #include "platform/dialogs.h"
 #include "platform/test_support.h"
 
@@ -11,12 +12,6 @@ namespace {
 
 using testing_support::TempFolder;
 using testing_support::WriteFile;
-
-std::vector<std::string> Items(const clsArray& list) {
-  std::vector<std::string> items;
-  for (long i = 1; i <= list.Count(); ++i) items.push_back(list.Item(i));
-  return items;
-}
 
 TEST(clsPath, InitFullTrimsBlanksAndTheTrailingSeparator) {
   TempFolder folder;
@@ -61,8 +56,8 @@ TEST(clsPath, FailureToCreateShowsTheMessage) {
   EXPECT_FALSE(path.MakePathAux(blocked));
   path.initFull(blocked, true);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text.rfind("initFull : Error creating the full directory\r\nErr = ", 0),
-            0u);
+  EXPECT_EQ(dialogs.messages[0].text,
+            "initFull : Error creating the full directory\r\nErr = Path not found");
 }
 
 TEST(clsPath, ExtractParentKeepsTheSeparator) {
@@ -85,7 +80,7 @@ TEST(clsPath, ListsFullPathsOfFilesInOrder) {
   clsArray list;
   list.Add("stale", 1);
   EXPECT_EQ(path.GetListOFiles(list, "*.*"), 3);
-  EXPECT_EQ(Items(list), (std::vector<std::string>{folder / "a.txt", folder / "b.txt",
+  EXPECT_EQ(ItemsOf(list), (std::vector<std::string>{folder / "a.txt", folder / "b.txt",
                                                    folder / "D200310.dat"}));
   EXPECT_EQ(path.GetListOFiles(list, "d*"), 1);
   EXPECT_EQ(list.Item(1), folder / "D200310.dat");
@@ -101,7 +96,7 @@ TEST(clsPath, SubdirectoryListingLeavesFilesEmpty) {
   path.initFull(given, false);
   clsArray list;
   EXPECT_EQ(path.GetListOfSubDirectories(list), 3);
-  EXPECT_EQ(Items(list), (std::vector<std::string>{"", "x", "y"}));
+  EXPECT_EQ(ItemsOf(list), (std::vector<std::string>{"", "x", "y"}));
 }
 
 TEST(clsPath, MissingFolderListsNothing) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/recording_log.h"
+#include "foundation/test_support.h"
 #include "platform/test_support.h"
 
 namespace {

@@ -30,11 +30,7 @@ bool SafeFileCopy(const std::string& source, const std::string& destination, boo
   platform::IoError error;
   if (!noBackup) {
     // There may be no destination yet: failures here do not matter.
-    const std::string backup = destination + ".BAK";
-    if (platform::FileExists(destination)) {
-      platform::DeleteFile(backup, error);
-      platform::CopyFile(destination, backup, error);
-    }
+    if (platform::FileExists(destination)) platform::CopyFile(destination, destination + ".BAK", error);
   }
   if (!platform::FileExists(source)) {
     programLog().log("SafeFileCopy Failed - source file doesnt exist: " + source, 0);

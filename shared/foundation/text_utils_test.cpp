@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "foundation/recording_log.h"
+#include "foundation/test_support.h"
 
 namespace {
 

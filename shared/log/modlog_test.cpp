@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "foundation/recording_log.h"
+#include "foundation/test_support.h"
 #include "foundation/sysinfo.h"
 #include "platform/identity.h"
 #include "platform/test_support.h"
@@ -17,21 +17,12 @@ namespace {
 using testing_support::InstalledProgram;
 using testing_support::ReadFile;
 
-std::vector<std::string> Lines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::string content = ReadFile(path);
-  for (std::size_t start = 0, end; (end = content.find("\r\n", start)) != std::string::npos;
-       start = end + 2)
-    lines.push_back(content.substr(start, end - start));
-  return lines;
-}
-
 TEST(ModLog, LogMessageWritesCommaSeparatedLinesAtTheProgramsLevel) {
   InstalledProgram program("Monitor");
   ScopedLogLevel level(0);
   logMessage("too detailed", 1);
   logMessage("Server is UP, polling, every 5 seconds", 0);
-  auto lines = Lines(program / "Monitor.log");
+  auto lines = testing_support::ReadLines(program / "Monitor.log");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\d{8},\d\d:\d\d:\d\d,Monitor,.*)")));
   EXPECT_EQ(lines[0].substr(18), "Monitor," + platform::UserName() + "," + getMachineName() +
@@ -43,12 +34,12 @@ TEST(ModLog, NamedFileFormatsAndTheOwnLogForAnEmptyName) {
   std::string name;
   logToNamedFile(name, "own", 2, 0, "");
   EXPECT_EQ(name, program / "Indexer.log");
-  EXPECT_EQ(Lines(name).at(0).substr(17), ",own");
+  EXPECT_EQ(testing_support::ReadLines(name).at(0).substr(17), ",own");
 
   std::string timing = program / "svr_timing.log";
   logToNamedFile(timing, "bare", 3, 0, "");
   logToNamedFile(timing, "tagged", 77, 0, "START");
-  auto lines = Lines(timing);
+  auto lines = testing_support::ReadLines(timing);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "bare");
   EXPECT_EQ(lines[1].substr(17), ",START,tagged");
@@ -60,7 +51,7 @@ TEST(ModLog, UnwritableLogLeavesALineInErrorLog) {
   logMessage("lost", 0);
   std::string named = program / "no-folder/x.log";
   logToNamedFile(named, "lost too", 1, 0, "");
-  auto errors = Lines(program / "error.log");
+  auto errors = testing_support::ReadLines(program / "error.log");
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_TRUE(std::regex_match(errors[0], std::regex(R"(LOGGING ERROR .* - text = lost)")));
   EXPECT_TRUE(std::regex_match(errors[1], std::regex(R"(PIM LOGGING ERROR .* - text = lost too)")));
@@ -102,7 +93,7 @@ TEST(ModLog, ConcurrentAppendsFromSeveralProcessesKeepEveryLineWhole) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  auto lines = Lines(timing);
+  auto lines = testing_support::ReadLines(timing);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kWriters * kLines));
   std::regex whole("writer\\d line\\d+" + filler);
   for (const auto& line : lines) ASSERT_TRUE(std::regex_match(line, whole)) << line;

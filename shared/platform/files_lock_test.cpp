@@ -2,6 +2,8 @@
 // our programs would, and the parent sees what such a program sees.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "platform/test_support.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,13 +72,6 @@ class LockHolder {
 
 class FilesLockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "files_lock_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   std::string Path(const std::string& name) const { return root_ + "/" + name; }
   std::string Read(const std::string& name) const {
     std::ifstream in(Path(name), std::ios::binary);
@@ -85,7 +80,8 @@ class FilesLockTest : public ::testing::Test {
     return content.str();
   }
 
-  std::string root_;
+  testing_support::TempFolder folder_;
+  const std::string root_ = folder_.path().substr(0, folder_.path().size() - 1);
 };
 
 TEST_F(FilesLockTest, FileHeldByAnotherProcessCannotBeDeletedReadOrReplaced) {

@@ -1,6 +1,8 @@
 #include "files.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/test_support.h"
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,16 +23,6 @@ namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "files_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(root_);
-  }
-
   std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
 
   void Write(const std::string& relative, const std::string& content) const {
@@ -54,7 +46,8 @@ class FilesTest : public ::testing::Test {
     return names;
   }
 
-  std::string root_;
+  testing_support::TempFolder folder_;
+  const std::string root_ = folder_.path().substr(0, folder_.path().size() - 1);
 };
 
 // ---- names -------------------------------------------------------------------

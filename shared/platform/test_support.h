@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/program.h"
 
@@ -69,6 +70,16 @@ inline void WriteFile(const std::string& path, const std::string& content) {
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lines of a file written with CR LF ends.
+inline std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::string content = ReadFile(path);
+  for (std::size_t start = 0, end; (end = content.find("\r\n", start)) != std::string::npos;
+       start = end + 2)
+    lines.push_back(content.substr(start, end - start));
+  return lines;
 }
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }

@@ -1,10 +1,11 @@
-// For tests: a program log that keeps its lines in memory, filtered by the
-// program-wide level like the real ones, and installs itself for its lifetime.
+// For tests of the shared code: a program log that keeps its lines in memory,
+// the program-wide level for a scope, and the items of a list.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "clsarray.h"
 #include "program_log.h"
 
 // Sets the program-wide level for a scope.
@@ -17,6 +18,8 @@ class ScopedLogLevel {
   std::int16_t previous_;
 };
 
+// Filtered by the program-wide level like the real logs; installed for its
+// lifetime.
 class RecordingLog : public ProgramLog {
  public:
   RecordingLog() { setProgramLog(this); }
@@ -43,3 +46,9 @@ class RecordingLog : public ProgramLog {
   std::vector<std::string> lines;
   std::vector<Named> named;
 };
+
+inline std::vector<std::string> ItemsOf(const clsArray& list) {
+  std::vector<std::string> items;
+  for (long i = 1; i <= list.Count(); ++i) items.push_back(list.Item(i));
+  return items;
+}
