@@ -33,8 +33,8 @@ void cFileIO::closeHandles() {
   if (writer_) {
     platform::IoError error;
     if (writer_->IsOpen() && !writer_->Commit(error))
-      programLog().log("cFileIO - An error occurred writing the file " + fname_ + "\r\nErr = " +
-                           error.description,
+      programLog().log("cFileIO - An error occurred writing the file " + fname_ +
+                           "\r\nErr = " + error.description,
                        0);
     writer_.reset();
   }
@@ -61,15 +61,15 @@ void cFileIO::OpenFile(const std::string& mode) {
     opened = writer_->Open(fname_, error);
     if (!opened) writer_.reset();
   } else {
-    opened = file_.Open(fname_, wanted == Mode::Input ? platform::OpenMode::Read
-                                                      : platform::OpenMode::Append,
-                        error);
+    opened = file_.Open(
+        fname_, wanted == Mode::Input ? platform::OpenMode::Read : platform::OpenMode::Append,
+        error);
     if (opened && wanted == Mode::Input) reader_ = std::make_unique<platform::LineReader>(file_);
   }
   if (!opened) {
-    programLog().log("cFileIO - An error occurred opening the file " + fname_ + "\r\nErr = " +
-                         error.description,
-                     0);
+    programLog().log(
+        "cFileIO - An error occurred opening the file " + fname_ + "\r\nErr = " + error.description,
+        0);
     return;
   }
   mode_ = wanted;
@@ -88,8 +88,8 @@ bool cFileIO::writeLine(const std::string& text, platform::IoError& error) {
 void cFileIO::printLine(const std::string& text) {
   platform::IoError error;
   if (!writeLine(text, error))
-    platform::MsgBox("An error occurred printing to file " + fname_ + "\r\nErr = " +
-                     error.description);
+    platform::MsgBox("An error occurred printing to file " + fname_ +
+                     "\r\nErr = " + error.description);
 }
 
 void cFileIO::appendLine(const std::string& text) {
@@ -103,8 +103,8 @@ void cFileIO::appendLine(const std::string& text) {
     closeFile();
   }
   if (!written)
-    platform::MsgBox("An error occurred appending to file " + fname_ + "\r\nErr = " +
-                     error.description);
+    platform::MsgBox("An error occurred appending to file " + fname_ +
+                     "\r\nErr = " + error.description);
 }
 
 bool cFileIO::readLine(std::string& line, platform::IoError& error) {

@@ -6,8 +6,8 @@
 
 cLog::cLog(bool levelTest) : levelTest_(levelTest) {}
 
-void cLog::init(std::string& logFile, std::string& errorFile, std::string& tempFile,
-                bool runSilent, std::int16_t logLevel) {
+void cLog::init(std::string& logFile, std::string& errorFile, std::string& tempFile, bool runSilent,
+                std::int16_t logLevel) {
   const std::string folder = platform::ProgramFolder();
   if (logFile.empty()) logFile = ownLogFileName();
   if (errorFile.empty()) errorFile = folder + "error.log";
@@ -46,17 +46,16 @@ void cLog::pimlog(std::string& fileName, const std::string& text, int lineFormat
                   const std::string& extra) {
   if (gLogLevel < level) return;
   if (fileName.empty()) fileName = ownLogFileName();
-  const std::string line =
-      formatNamedLogLine(vb::DateTime::Now(), lineFormat, text, extra, cachedUserName(),
-                         getMachineName());
+  const std::string line = formatNamedLogLine(vb::DateTime::Now(), lineFormat, text, extra,
+                                              cachedUserName(), getMachineName());
   platform::IoError error;
   if (!platform::AppendLine(fileName, line, error)) writeLoggingError("PIM LOGGING ERROR ", text);
 }
 
 void cLog::logArray(const std::vector<std::string>& items) {
   vb::DateTime now = vb::DateTime::Now();
-  std::string line = vb::Format(now, "yyyymmdd") + "," + vb::Format(now, "hhmm") + "," +
-                     userName_ + "," + computerName_ + ", ARRAY=";
+  std::string line = vb::Format(now, "yyyymmdd") + "," + vb::Format(now, "hhmm") + "," + userName_ +
+                     "," + computerName_ + ", ARRAY=";
   for (std::size_t i = 0; i < items.size(); ++i)
     if (!items[i].empty()) line += std::to_string(i) + "-" + items[i];
   platform::IoError error;
@@ -67,9 +66,8 @@ void cLog::logArray(const std::vector<std::string>& items) {
 std::string cLog::getAppVersionString() const { return programVersionText(); }
 
 std::string cLog::getAppVersionNum() const {
-  return std::to_string(platform::VersionMajor()) + "." +
-         std::to_string(platform::VersionMinor()) + "." +
-         std::to_string(platform::VersionRevision());
+  return std::to_string(platform::VersionMajor()) + "." + std::to_string(platform::VersionMinor()) +
+         "." + std::to_string(platform::VersionRevision());
 }
 
 bool cLog::CheckFileAvailability(const std::string& fileName) const {

@@ -4,8 +4,8 @@
 
 #include <regex>
 
-#include "foundation/test_support.h"
 #include "foundation/sysinfo.h"
+#include "foundation/test_support.h"
 #include "platform/files.h"
 #include "platform/identity.h"
 #include "platform/test_support.h"
@@ -155,7 +155,8 @@ TEST_F(cLogTest, LogArrayListsTheNonEmptyItemsWithTheirPositions) {
 
 TEST_F(cLogTest, VersionTextsAndFileAvailability) {
   cLog log;
-  EXPECT_TRUE(std::regex_match(log.getAppVersionString(), std::regex(R"(v\d+\.\d+   \(build \d+\))")));
+  EXPECT_TRUE(
+      std::regex_match(log.getAppVersionString(), std::regex(R"(v\d+\.\d+   \(build \d+\))")));
   EXPECT_TRUE(std::regex_match(log.getAppVersionNum(), std::regex(R"(\d+\.\d+\.\d+)")));
 
   const std::string path = program / "SERVER.RUNNING";

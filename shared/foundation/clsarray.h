@@ -12,9 +12,9 @@ class clsArray {
   // Adds the pieces of text split at separator, blanks trimmed; empty pieces
   // add nothing. At most 99 pieces.
   void CreateByParsingText(const std::string& text, const std::string& separator);
-  void Sort() {}              // kept for callers; does nothing
+  void Sort() {}               // kept for callers; does nothing
   void DisplayInListView() {}  // kept for callers; does nothing
-  void Remove() {}            // kept for callers; does nothing
+  void Remove() {}             // kept for callers; does nothing
   // Adds every text a reader loop gets, the empty text of its final read too.
   long LoadFromDisk(const std::string& fileName, bool showCount);
   void SaveToDisk(const std::string& fileName) const;

@@ -35,7 +35,9 @@ void clsPath::CreateFullDirectory() {
                      platform::MakeIoError(lastError_).description);
 }
 
-std::string clsPath::ExtractParent(const std::string& path) const { return GetFolderFromPath(path); }
+std::string clsPath::ExtractParent(const std::string& path) const {
+  return GetFolderFromPath(path);
+}
 
 bool clsPath::MakePathAux(const std::string& path) {
   if (path.empty()) return false;

@@ -80,8 +80,8 @@ TEST(clsPath, ListsFullPathsOfFilesInOrder) {
   clsArray list;
   list.Add("stale", 1);
   EXPECT_EQ(path.GetListOFiles(list, "*.*"), 3);
-  EXPECT_EQ(ItemsOf(list), (std::vector<std::string>{folder / "a.txt", folder / "b.txt",
-                                                   folder / "D200310.dat"}));
+  EXPECT_EQ(ItemsOf(list),
+            (std::vector<std::string>{folder / "a.txt", folder / "b.txt", folder / "D200310.dat"}));
   EXPECT_EQ(path.GetListOFiles(list, "d*"), 1);
   EXPECT_EQ(list.Item(1), folder / "D200310.dat");
 }

@@ -37,10 +37,14 @@ std::string formatNamedLogLine(const vb::DateTime& now, int lineFormat, const st
                                const std::string& computerName) {
   const std::string stamp = vb::Format(now, "yyyymmdd") + "," + vb::Format(now, "hh:mm:ss");
   switch (lineFormat) {
-    case 1: return stamp + "," + userName + "," + computerName + "," + text;
-    case 2: return stamp + "," + text;
-    case 77: return stamp + "," + extra + "," + text;
-    default: return text;
+    case 1:
+      return stamp + "," + userName + "," + computerName + "," + text;
+    case 2:
+      return stamp + "," + text;
+    case 77:
+      return stamp + "," + extra + "," + text;
+    default:
+      return text;
   }
 }
 

@@ -44,8 +44,8 @@ TEST(ServerSettings, ScanSpeedIsKeptBetweenItsBounds) {
   struct Case {
     std::string written;
     int speed;
-  } cases[] = {{"", 1}, {"0", 1}, {"-5", 1}, {"2200", 2200}, {"32000", 32000},
-               {"99999", 32000}, {"abc", 1}, {"450.5", 450}};
+  } cases[] = {{"", 1},          {"0", 1},         {"-5", 1},  {"2200", 2200},
+               {"32000", 32000}, {"99999", 32000}, {"abc", 1}, {"450.5", 450}};
   for (const auto& c : cases) {
     WriteIniValue("performance", "interval", c.written, ini);
     EXPECT_EQ(serverini::readScanSpeed(ini), c.speed) << c.written;

@@ -15,9 +15,8 @@ std::string ReadIniValue(const std::string& iniFile, const std::string& section,
     if (platform::GetProfileString(iniFile, section, key, value, kValueBuffer) >= 1)
       return Trim(TrimNull(value));
   }
-  programLog().log("Warning - failed to read INI :file=" + iniFile + "    sect=" + section +
-                       "   key=" + key,
-                   3);
+  programLog().log(
+      "Warning - failed to read INI :file=" + iniFile + "    sect=" + section + "   key=" + key, 3);
   return "";
 }
 

@@ -29,8 +29,8 @@ TEST(ReadIniValue, MissingValuesReadEmptyWithOneWarning) {
     log.lines.clear();
     EXPECT_EQ(ReadIniValue(c.file, c.section, c.key), "") << c.key;
     ASSERT_EQ(log.lines.size(), 1u) << c.key;
-    EXPECT_EQ(log.lines[0], "Warning - failed to read INI :file=" + c.file + "    sect=" +
-                                c.section + "   key=" + c.key);
+    EXPECT_EQ(log.lines[0], "Warning - failed to read INI :file=" + c.file +
+                                "    sect=" + c.section + "   key=" + c.key);
   }
 
   log.lines.clear();

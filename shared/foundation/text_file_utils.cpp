@@ -30,7 +30,8 @@ bool SafeFileCopy(const std::string& source, const std::string& destination, boo
   platform::IoError error;
   if (!noBackup) {
     // There may be no destination yet: failures here do not matter.
-    if (platform::FileExists(destination)) platform::CopyFile(destination, destination + ".BAK", error);
+    if (platform::FileExists(destination))
+      platform::CopyFile(destination, destination + ".BAK", error);
   }
   if (!platform::FileExists(source)) {
     programLog().log("SafeFileCopy Failed - source file doesnt exist: " + source, 0);

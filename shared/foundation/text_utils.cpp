@@ -68,8 +68,8 @@ std::string ProperCase(std::string& text) {
 std::string MakeRandomID(int length) {
   std::string id = length > 30 ? vb::Format(vb::DateTime::Now(), "yyyy-mm-dd hh:mm:ss") + " - "
                                : std::string("RND ");
-  std::mt19937 random(static_cast<unsigned>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  std::mt19937 random(
+      static_cast<unsigned>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
   std::uniform_int_distribution<int> letter(0, 25);
   for (int count = static_cast<int>(id.size()); count <= length; ++count)
     id += static_cast<char>('A' + letter(random));
@@ -84,7 +84,9 @@ std::string FormatTime(int hours, int minutes) {
   return part(hours) + part(minutes);
 }
 
-std::string GetTimeStamp() { return vb::Format(vb::DateTime::Now(), "yyyy-mm-dd DDD hh:mm:ss") + "  "; }
+std::string GetTimeStamp() {
+  return vb::Format(vb::DateTime::Now(), "yyyy-mm-dd DDD hh:mm:ss") + "  ";
+}
 
 std::string Trim(const std::string& text) {
   std::size_t first = text.find_first_not_of(' ');

@@ -85,8 +85,7 @@ TEST(TextUtils, MakeRandomIdHasOneMoreCharacterThanAskedFor) {
   EXPECT_TRUE(std::regex_match(shortId, std::regex("RND [A-Z]{17}"))) << shortId;
 
   std::string longId = MakeRandomID(40);
-  EXPECT_TRUE(std::regex_match(
-      longId, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d - [A-Z]{19})")))
+  EXPECT_TRUE(std::regex_match(longId, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d - [A-Z]{19})")))
       << longId;
 }
 

@@ -11,7 +11,8 @@ void logMessage(const std::string& text, int level) {
   const std::string line = vb::Format(now, "yyyymmdd") + "," + vb::Format(now, "hh:mm:ss") + "," +
                            platform::ExecutableName() + "," + who + "," + text;
   platform::IoError error;
-  if (!platform::AppendLine(ownLogFileName(), line, error)) writeLoggingError("LOGGING ERROR ", text);
+  if (!platform::AppendLine(ownLogFileName(), line, error))
+    writeLoggingError("LOGGING ERROR ", text);
 }
 
 void logToNamedFile(std::string& fileName, const std::string& text, int lineFormat, int level,

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "foundation/test_support.h"
 #include "foundation/sysinfo.h"
+#include "foundation/test_support.h"
 #include "platform/identity.h"
 #include "platform/test_support.h"
 
@@ -81,8 +81,8 @@ TEST(ModLog, ConcurrentAppendsFromSeveralProcessesKeepEveryLineWhole) {
     if (pid == 0) {
       for (int i = 0; i < kLines; ++i) {
         std::string name = timing;
-        logToNamedFile(name, "writer" + std::to_string(w) + " line" + std::to_string(i) + filler,
-                       3, 0, "");
+        logToNamedFile(name, "writer" + std::to_string(w) + " line" + std::to_string(i) + filler, 3,
+                       0, "");
       }
       _exit(0);
     }

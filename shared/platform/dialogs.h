@@ -77,8 +77,8 @@ void SetDialogs(DialogService* service);
 bool UnattendedRequested();
 
 // Shorthands in the shape of VB's MsgBox and InputBox.
-Answer MsgBox(const std::string& text, Buttons buttons = Buttons::OK,
-              const std::string& title = "", Icon icon = Icon::None, int defaultButton = 0);
+Answer MsgBox(const std::string& text, Buttons buttons = Buttons::OK, const std::string& title = "",
+              Icon icon = Icon::None, int defaultButton = 0);
 std::optional<std::string> InputBox(const std::string& prompt, const std::string& title = "",
                                     const std::string& defaultText = "");
 

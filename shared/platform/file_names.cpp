@@ -212,21 +212,36 @@ IoError MakeIoError(int code, const std::string& path) {
   IoError error;
   error.code = code;
   switch (code) {
-    case 0: break;
+    case 0:
+      break;
     case ENOENT:
       error.description = FolderExists(ParentOf(path)) ? "File not found" : "Path not found";
       break;
-    case ENOTDIR: error.description = "Path not found"; break;
+    case ENOTDIR:
+      error.description = "Path not found";
+      break;
     case EACCES:
     case EPERM:
     case EBUSY:
-    case EROFS: error.description = "Permission denied"; break;
-    case EISDIR: error.description = "Path/File access error"; break;
-    case ENOSPC: error.description = "Disk full"; break;
+    case EROFS:
+      error.description = "Permission denied";
+      break;
+    case EISDIR:
+      error.description = "Path/File access error";
+      break;
+    case ENOSPC:
+      error.description = "Disk full";
+      break;
     case EMFILE:
-    case ENFILE: error.description = "Too many files"; break;
-    case EINVAL: error.description = "Invalid procedure call or argument"; break;
-    default: error.description = std::strerror(code); break;
+    case ENFILE:
+      error.description = "Too many files";
+      break;
+    case EINVAL:
+      error.description = "Invalid procedure call or argument";
+      break;
+    default:
+      error.description = std::strerror(code);
+      break;
   }
   return error;
 }

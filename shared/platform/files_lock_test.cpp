@@ -2,8 +2,6 @@
 // our programs would, and the parent sees what such a program sees.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include "platform/test_support.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <sstream>
 
 #include "files.h"
+#include "platform/test_support.h"
 
 namespace platform {
 namespace {

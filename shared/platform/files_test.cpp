@@ -1,8 +1,6 @@
 #include "files.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/test_support.h"
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/test_support.h"
 
 namespace platform {
 namespace {
@@ -69,8 +69,7 @@ TEST_F(FilesTest, ResolveNameFindsCaseVariants) {
       {"Twin/abc", "Twin/abc"},  // the exact name wins over an earlier variant
       {"TWIN/ABC", "Twin/Abc"},  // else the first variant in listing order
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(ResolveName(Path(c.asked)), Path(c.expected)) << c.asked;
+  for (const auto& c : cases) EXPECT_EQ(ResolveName(Path(c.asked)), Path(c.expected)) << c.asked;
   EXPECT_EQ(ResolveName(""), "");
 }
 
@@ -569,9 +568,11 @@ TEST_F(LineReaderTest, LineEndsAcrossTheBufferBoundary) {
       {"CR LF after boundary", std::string(chunk, 'a') + "\r\nnext"},
       {"CR last in buffer, then text", std::string(chunk - 1, 'a') + "\rnext"},
       {"CR last in file at boundary", std::string(chunk - 1, 'a') + "\r"},
-      {"lines of every length", [] {
+      {"lines of every length",
+       [] {
          std::string text;
-         for (int i = 0; text.size() < 3 * 64 * 1024; ++i) text += std::string(i % 997, 'b') + "\r\n";
+         for (int i = 0; text.size() < 3 * 64 * 1024; ++i)
+           text += std::string(i % 997, 'b') + "\r\n";
          return text;
        }()},
       {"long line", "short\r\n" + std::string(100000, 'L') + "\r\n" + std::string(40000, 'M')},

@@ -41,18 +41,20 @@ bool StillNamed(int fd, const std::string& name) {
 
 int OpenFlags(OpenMode mode) {
   switch (mode) {
-    case OpenMode::Read: return O_RDONLY | O_CLOEXEC;
-    case OpenMode::Write: return O_WRONLY | O_CREAT | O_CLOEXEC;  // emptied once locked
-    case OpenMode::Append: return O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+    case OpenMode::Read:
+      return O_RDONLY | O_CLOEXEC;
+    case OpenMode::Write:
+      return O_WRONLY | O_CREAT | O_CLOEXEC;  // emptied once locked
+    case OpenMode::Append:
+      return O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
   }
   return O_RDONLY | O_CLOEXEC;
 }
 
 std::string TempNameFor(const std::string& target) {
   static std::atomic<unsigned> counter{0};
-  return JoinName(ParentOf(target), "." + BaseNameOf(target) + ".tmp." +
-                                        std::to_string(getpid()) + "." +
-                                        std::to_string(++counter));
+  return JoinName(ParentOf(target), "." + BaseNameOf(target) + ".tmp." + std::to_string(getpid()) +
+                                        "." + std::to_string(++counter));
 }
 
 // ---- replacement through a temporary file, shared by ReplacingWriter and

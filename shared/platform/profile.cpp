@@ -59,9 +59,9 @@ std::string_view Unquote(std::string_view value) {
 // Where a key lives in a file's lines; npos parts are missing.
 struct KeyPlace {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-  std::size_t section = npos;   // the section's header line
-  std::size_t sectionEnd = 0;   // one past the section's last line
-  std::size_t key = npos;       // the key's line
+  std::size_t section = npos;  // the section's header line
+  std::size_t sectionEnd = 0;  // one past the section's last line
+  std::size_t key = npos;      // the key's line
 };
 
 // The first section of that name wins, and within it the first key.
@@ -91,21 +91,18 @@ KeyPlace FindKey(const std::vector<std::string>& lines, std::string_view section
 // as something else would change the file's structure; such writes are refused.
 bool WritesCleanly(std::string_view section, std::string_view key, std::string_view value) {
   for (std::string_view part : {section, key, value})
-    if (part.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
-      return false;
+    if (part.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
   if (section.find(']') != std::string_view::npos) return false;
   if (key.find('=') != std::string_view::npos) return false;
   std::string_view trimmedKey = TrimBlanks(key);
-  if (!trimmedKey.empty() && (trimmedKey.front() == ';' || trimmedKey.front() == '['))
-    return false;
+  if (!trimmedKey.empty() && (trimmedKey.front() == ';' || trimmedKey.front() == '[')) return false;
   return true;
 }
 
 }  // namespace
 
 std::size_t GetProfileString(const std::string& file, const std::string& section,
-                             const std::string& key, std::string& value,
-                             std::size_t bufferSize) {
+                             const std::string& key, std::string& value, std::size_t bufferSize) {
   value.clear();
   std::string content;
   IoError error;

@@ -14,8 +14,7 @@ namespace platform {
 // names and values are dropped and a value in matching quotes loses them.
 // A missing file, section or key and an empty value all give 0 and "".
 std::size_t GetProfileString(const std::string& file, const std::string& section,
-                             const std::string& key, std::string& value,
-                             std::size_t bufferSize);
+                             const std::string& key, std::string& value, std::size_t bufferSize);
 
 // Sets key in section of file to value. Only that line changes; a missing key
 // is added at the end of its section, a missing section at the end of the file,

@@ -58,8 +58,8 @@ TEST(ReadersFuzz, RandomBytesAreReadSafely) {
     for (int lookup = 0; lookup < 4; ++lookup) {
       const std::size_t bufferSize = lookup == 0 ? 32000 : bufferSizes(random);
       std::string value;
-      const std::size_t count =
-          GetProfileString(file, names[pickName(random)], names[pickName(random)], value, bufferSize);
+      const std::size_t count = GetProfileString(file, names[pickName(random)],
+                                                 names[pickName(random)], value, bufferSize);
       ASSERT_EQ(count, value.size()) << "round " << round;
       ASSERT_LE(value.size(), std::min(content.size(), bufferSize == 0 ? 0 : bufferSize - 1))
           << "round " << round;

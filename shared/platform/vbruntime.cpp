@@ -1,12 +1,13 @@
 #include "vbruntime.h"
 
+#include <locale.h>
+
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <vector>
 
 namespace vb {
@@ -36,9 +37,9 @@ std::string MonthName(int month, bool full) {
 // ---- date patterns ---------------------------------------------------------
 
 struct DateToken {
-  char letter = 0;    // 'd', 'm', 'y', 'h', 'n', 's'; 0 for literal text
-  int count = 0;      // how many letters in a row
-  std::string text;   // literal text
+  char letter = 0;   // 'd', 'm', 'y', 'h', 'n', 's'; 0 for literal text
+  int count = 0;     // how many letters in a row
+  std::string text;  // literal text
 };
 
 std::vector<DateToken> TokenizeDatePattern(std::string_view pattern) {
@@ -148,8 +149,8 @@ Decimal ToDecimal(double magnitude) {
   Decimal decimal;
   if (magnitude == 0) return decimal;
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                              std::chars_format::scientific, 14);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
   std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
   std::size_t e = text.find('e');
   for (char c : text.substr(0, e))
@@ -160,16 +161,15 @@ Decimal ToDecimal(double magnitude) {
 
 // The whole and fraction digits of the number rounded half away from zero to
 // `places` decimals. The whole part has no leading zeros ("" for zero).
-void RoundToPlaces(const Decimal& decimal, int places, std::string& whole,
-                   std::string& fraction) {
+void RoundToPlaces(const Decimal& decimal, int places, std::string& whole, std::string& fraction) {
   whole.clear();
   fraction.assign(static_cast<std::size_t>(places), '0');
   if (decimal.digits.empty()) return;
   // Digit k of decimal.digits stands at power 10^(exponent-1-k).
   const long keep = static_cast<long>(decimal.exponent) + places;  // digits kept
   if (keep < 0) return;
-  std::string kept = decimal.digits.substr(0, static_cast<std::size_t>(
-                                                  std::min<long>(keep, decimal.digits.size())));
+  std::string kept = decimal.digits.substr(
+      0, static_cast<std::size_t>(std::min<long>(keep, decimal.digits.size())));
   kept.append(static_cast<std::size_t>(keep) - kept.size(), '0');
   bool roundUp = static_cast<std::size_t>(keep) < decimal.digits.size() &&
                  decimal.digits[static_cast<std::size_t>(keep)] >= '5';

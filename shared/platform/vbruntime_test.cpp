@@ -14,8 +14,8 @@ TEST(VbRuntime, FormatsDates) {
   const DateTime thursday{2003, 10, 2, 14, 5, 9};
   const DateTime august{2003, 8, 21, 14, 5, 9};
   const DateTime singleDigits{2004, 1, 5, 9, 3, 7};  // a Monday
-  const DateTime midnight{2000, 2, 29, 0, 0, 0};      // a Tuesday
-  const DateTime yearEnd{1999, 12, 31, 23, 59, 59};   // a Friday
+  const DateTime midnight{2000, 2, 29, 0, 0, 0};     // a Tuesday
+  const DateTime yearEnd{1999, 12, 31, 23, 59, 59};  // a Friday
   struct Case {
     DateTime date;
     const char* pattern;
@@ -51,12 +51,12 @@ TEST(VbRuntime, FormatsDates) {
       {DateTime{2003, 10, 11}, "ddd", "Sat"},
       {DateTime{}, "dddd yyyy-mm-dd", "Saturday 1899-12-30"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Format(c.date, c.pattern), c.expected) << c.pattern;
+  for (const Case& c : cases) EXPECT_EQ(Format(c.date, c.pattern), c.expected) << c.pattern;
 }
 
 TEST(VbRuntime, LocalTimeRoundTrips) {
-  for (const DateTime& date : {DateTime{2003, 1, 15, 8, 30, 0}, DateTime{2003, 7, 15, 23, 59, 58}}) {
+  for (const DateTime& date :
+       {DateTime{2003, 1, 15, 8, 30, 0}, DateTime{2003, 7, 15, 23, 59, 58}}) {
     EXPECT_EQ(DateTime::FromTime(date.ToTime()), date);
   }
 }
@@ -101,29 +101,11 @@ TEST(VbRuntime, Val) {
     const char* text;
     double expected;
   } cases[] = {
-      {"", 0},
-      {"abc", 0},
-      {"12abc", 12},
-      {" 1 2 3", 123},
-      {"\t\n 42", 42},
-      {"-3.5", -3.5},
-      {"- 4", -4},
-      {"+7", 7},
-      {"--3", 0},
-      {".5", 0.5},
-      {"1.2.3", 1.2},
-      {"1,000", 1},
-      {"1.5E3", 1500},
-      {"2D2", 200},
-      {"1e-2x", 0.01},
-      {"1e", 1},
-      {"&H1F", 31},
-      {"&h1f", 31},
-      {"&O17", 15},
-      {"&O19", 1},
-      {"&HZZ", 0},
-      {"0x10", 0},
-      {"32000", 32000},
+      {"", 0},        {"abc", 0},   {"12abc", 12},    {" 1 2 3", 123}, {"\t\n 42", 42},
+      {"-3.5", -3.5}, {"- 4", -4},  {"+7", 7},        {"--3", 0},      {".5", 0.5},
+      {"1.2.3", 1.2}, {"1,000", 1}, {"1.5E3", 1500},  {"2D2", 200},    {"1e-2x", 0.01},
+      {"1e", 1},      {"&H1F", 31}, {"&h1f", 31},     {"&O17", 15},    {"&O19", 1},
+      {"&HZZ", 0},    {"0x10", 0},  {"32000", 32000},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.expected) << c.text;
 }
