@@ -1,0 +1,181 @@
+#include "launcher.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "path_utils.h"
+#include "platform/dialogs.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "program_log.h"
+
+namespace {
+
+constexpr int kStarted = 33;  // any result above 32 is success
+constexpr int kUnknown = 0;
+// How long an opener may take to say it found no program for a document;
+// one still running by then is showing it.
+constexpr std::chrono::seconds kOpenerVerdict{2};
+constexpr std::chrono::milliseconds kPollPause{5};
+
+int resultForErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    case EACCES:
+    case EPERM:
+      return 5;
+    case ENOMEM:
+      return 8;
+    case ENOEXEC:
+      return 11;
+    case ETXTBSY:
+      return 26;
+    default:
+      return kUnknown;
+  }
+}
+
+int missingFileResult(const std::string& file) {
+  std::string folder = GetFolderFromPath(file);
+  return folder.empty() || platform::FolderExists(folder) ? 2 : 3;
+}
+
+int openDocument(const std::string& file) {
+  platform::Spawned opener = platform::SpawnProgram("xdg-open", {file});
+  if (!opener.started()) return 31;
+  const auto deadline = std::chrono::steady_clock::now() + kOpenerVerdict;
+  int exitCode = 0;
+  while (!platform::ChildEnded(opener.pid, &exitCode)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      platform::ForgetChild(opener.pid);
+      return kStarted;
+    }
+    platform::DoEvents();
+    std::this_thread::sleep_for(kPollPause);
+  }
+  return exitCode == 0 ? kStarted : 31;
+}
+
+// Starts the file the way the shell's "Open" would, and returns the shell's
+// result code. With wait, a program is waited for.
+int start(const std::string& file, const std::string& parameters, bool wait) {
+  std::vector<std::string> arguments;
+  if (!parameters.empty()) arguments.push_back(parameters);
+  switch (platform::KindOfFile(file)) {
+    case platform::FileKind::Missing:
+      return missingFileResult(file);
+    case platform::FileKind::ProgramNotRunnable:
+      return 5;
+    case platform::FileKind::Folder:
+    case platform::FileKind::Document:
+      return openDocument(file);
+    case platform::FileKind::Program:
+      break;
+  }
+  platform::Spawned child =
+      platform::SpawnProgram(file, arguments, wait ? "" : GetFolderFromPath(file));
+  if (!child.started()) return resultForErrno(child.error);
+  if (!wait) {
+    platform::ForgetChild(child.pid);
+    return kStarted;
+  }
+  while (!platform::ChildEnded(child.pid)) {
+    platform::DoEvents();
+    std::this_thread::sleep_for(kPollPause);
+  }
+  return kStarted;
+}
+
+// "program rest" or "\"program with blanks\" rest".
+void splitCommandLine(const std::string& commandLine, std::string& program,
+                      std::string& parameters) {
+  std::size_t begin = commandLine.find_first_not_of(' ');
+  if (begin == std::string::npos) return;
+  std::size_t end;
+  if (commandLine[begin] == '"') {
+    ++begin;
+    end = std::min(commandLine.find('"', begin), commandLine.size());
+    program = commandLine.substr(begin, end - begin);
+    if (end < commandLine.size()) ++end;
+  } else {
+    end = std::min(commandLine.find(' ', begin), commandLine.size());
+    program = commandLine.substr(begin, end - begin);
+  }
+  std::size_t rest = commandLine.find_first_not_of(' ', end);
+  if (rest != std::string::npos) parameters = commandLine.substr(rest);
+}
+
+}  // namespace
+
+std::string programFile(const std::string& fileName) {
+  std::string resolved = platform::ResolveName(fileName);
+  if (platform::KindOfFile(resolved) != platform::FileKind::Missing) return resolved;
+  const std::string suffix = ".EXE";
+  if (fileName.size() > suffix.size() &&
+      platform::UpperAscii(fileName.substr(fileName.size() - suffix.size())) == suffix) {
+    std::string bare = platform::ResolveName(fileName.substr(0, fileName.size() - suffix.size()));
+    if (platform::KindOfFile(bare) != platform::FileKind::Missing) return bare;
+  }
+  return resolved;
+}
+
+std::string shellErrorText(int resultCode, const std::string& fileName) {
+  switch (resultCode) {
+    case 2:
+      return "File not found\r\n" + fileName;
+    case 3:
+      return "Path not found";
+    case 5:
+      return "Access denied";
+    case 8:
+      return "Out of memory";
+    case 11:
+      return "Invalid EXE file or error in EXE image";
+    case 26:
+      return "A sharing violation occurred";
+    case 27:
+      return "Incomplete or invalid file association";
+    case 28:
+      return "DDE Time out";
+    case 29:
+      return "DDE transaction failed";
+    case 30:
+      return "DDE busy";
+    case 31:
+      return "No association for file extension";
+    case 32:
+      return "DLL not found";
+    default:
+      return "Unknown error";
+  }
+}
+
+void LaunchProgram(const std::string& fileName, bool minimized, const std::string& parameters) {
+  if (fileName.empty()) return;
+  int result = start(programFile(fileName), parameters, /*wait=*/false);
+  if (result > 32) {
+    programLog().log("Successfully ShellExecute '" + fileName + "'", 3);
+    return;
+  }
+  programLog().log("Failed to ShellExecute '" + fileName + "'", 0);
+  platform::MsgBox(shellErrorText(result, fileName));
+}
+
+void ShellAndWait(const std::string& commandLine) {
+  std::string program, parameters;
+  splitCommandLine(commandLine, program, parameters);
+  if (program.empty()) return;
+  int result = start(programFile(program), parameters, /*wait=*/true);
+  if (result > 32) return;
+  // A start that failed is said, not passed over as if the program had run.
+  programLog().log("Failed to start '" + commandLine + "'", 0);
+  platform::MsgBox(shellErrorText(result, program));
+}
+
+void LaunchAndWait(const std::string& commandLine) { ShellAndWait(commandLine); }

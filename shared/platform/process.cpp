@@ -1,0 +1,99 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "files.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::vector<pid_t>& Forgotten() {
+  static std::vector<pid_t> children;
+  return children;
+}
+
+}  // namespace
+
+Spawned SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& workingFolder) {
+  ReapEndedChildren();
+  std::vector<std::string> texts;
+  texts.push_back(program);
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // Our locks live on open descriptors: a child that kept one would hold the
+  // lock after we let go.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+
+  Spawned spawned;
+  pid_t pid = -1;
+  int code = program.find('/') == std::string::npos
+                 ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+                 : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (code != 0) {
+    spawned.error = code;
+    return spawned;
+  }
+  spawned.pid = pid;
+  return spawned;
+}
+
+bool ChildEnded(pid_t pid, int* exitCode) {
+  if (pid <= 0) return true;
+  int status = 0;
+  pid_t got;
+  do {
+    got = waitpid(pid, &status, WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  if (got == 0) return false;
+  if (exitCode)
+    *exitCode = got < 0 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return true;
+}
+
+void ReapEndedChildren() {
+  auto& children = Forgotten();
+  children.erase(
+      std::remove_if(children.begin(), children.end(), [](pid_t pid) { return ChildEnded(pid); }),
+      children.end());
+}
+
+void ForgetChild(pid_t pid) {
+  if (pid > 0) Forgotten().push_back(pid);
+}
+
+FileKind KindOfFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return FileKind::Missing;
+  if (S_ISDIR(st.st_mode)) return FileKind::Folder;
+  if (access(path.c_str(), X_OK) == 0 && (st.st_mode & 0111)) return FileKind::Program;
+  char head[4] = {};
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ssize_t n = fd >= 0 ? read(fd, head, sizeof head) : 0;
+  if (fd >= 0) close(fd);
+  bool looksLikeProgram =
+      (n >= 2 && head[0] == '#' && head[1] == '!') || (n == 4 && std::memcmp(head,
+                                                                             "\x7f"
+                                                                             "ELF",
+                                                                             4) == 0);
+  return looksLikeProgram ? FileKind::ProgramNotRunnable : FileKind::Document;
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// Starting other programs: posix_spawn of the program file with its
+// arguments, never through a shell. The child inherits no descriptor beyond
+// the standard three.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Spawned {
+  pid_t pid = -1;
+  int error = 0;  // errno of a start that failed
+  bool started() const { return pid > 0; }
+};
+
+// Starts program (a path, or a name looked up in PATH when it has no "/")
+// with the arguments, in workingFolder when it is not empty.
+Spawned SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& workingFolder = "");
+
+// True once the child has ended (it is reaped then, and exitCode set: its
+// exit status, or 128 + the signal that ended it).
+bool ChildEnded(pid_t pid, int* exitCode = nullptr);
+// Collects children started without waiting that have ended since.
+void ReapEndedChildren();
+// Remembers a child that nobody waits for, so that it is reaped once it ends.
+void ForgetChild(pid_t pid);
+
+// A program file: a regular file with its run bit, or one that starts like a
+// program ("#!" or an ELF header) but lacks the bit.
+enum class FileKind { Missing, Program, ProgramNotRunnable, Document, Folder };
+FileKind KindOfFile(const std::string& path);
+
+}  // namespace platform
