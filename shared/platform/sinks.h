@@ -13,6 +13,13 @@ class ListSink {
   virtual void AddItem(const std::string& text) = 0;
 };
 
+// A list view: rows of columns.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  virtual void AddRow(const std::vector<std::string>& columns) = 0;
+};
+
 class CaptionSink {
  public:
   virtual ~CaptionSink() = default;
@@ -23,6 +30,12 @@ class MemoryList : public ListSink {
  public:
   void AddItem(const std::string& text) override { items.push_back(text); }
   std::vector<std::string> items;
+};
+
+class MemoryRows : public RowSink {
+ public:
+  void AddRow(const std::vector<std::string>& columns) override { rows.push_back(columns); }
+  std::vector<std::vector<std::string>> rows;
 };
 
 }  // namespace platform

@@ -1,0 +1,109 @@
+#include "network_check.h"
+
+#include <vector>
+
+#include "cfileio.h"
+#include "path_utils.h"
+#include "platform/dialogs.h"
+#include "platform/events.h"
+#include "platform/vbruntime.h"
+#include "sysinfo.h"
+#include "text_utils.h"
+
+namespace {
+
+const char kShareName[] = "netserver";
+const char kMarker[] = "SERVER.READY";
+
+std::string withoutBlanks(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
+std::string markerContent(const std::string& id, const std::string& sharePath) {
+  const std::string lines[] = {
+      id,
+      " ",
+      "This file shows that the server has found the shared folder",
+      sharePath,
+      "so the Clients should be able to autoconfigure to it.",
+      " ",
+      "(file created " + vb::Format(vb::DateTime::Now(), "DDD, d-MMM-yyyy hh:mm:ss") + ")",
+      " ",
+  };
+  std::string content;
+  for (const auto& line : lines) content += line + "\r\n";
+  return content;
+}
+
+bool needToShare(const std::string& sharePath) {
+  platform::DoEvents();
+  platform::MsgBox("WARNING - you need to share the folder " + sharePath + "\r\n" +
+                       "as read/write for all users of the diary",
+                   platform::Buttons::OK, "You need to share the folder - " + sharePath,
+                   platform::Icon::Critical);
+  return false;
+}
+
+}  // namespace
+
+void EnumNetResources(const platform::NetResource& record, platform::ListSink& list) {
+  std::vector<platform::NetResource> children;
+  if (!platform::TheNeighbourhood().Enumerate(record, children)) return;
+  for (const auto& child : children) {
+    list.AddItem(child.RemoteName());
+    EnumNetResources(child, list);
+  }
+}
+
+void ScanNetworkForPCs(platform::ListSink& list) { EnumNetResources({}, list); }
+
+void AddInfoLine(platform::ListSink& list, const std::string& label, const std::string& value) {
+  list.AddItem("     " + label + " := " + value);
+}
+
+void AddInfoLine(platform::RowSink& list, const std::string& label, const std::string& value) {
+  list.AddRow({"--------", label, value});
+}
+
+bool CheckServerShare(platform::ListSink& list, std::string& clientsBaseFolder) {
+  const std::string computer = withoutBlanks(getMachineName());
+  std::string sharePath = "\\\\" + computer + "\\" + kShareName;
+  JoinPath(sharePath, kMarker);  // leaves sharePath ending in "\"
+  const std::string localMarker = JoinPath(clientsBaseFolder, kMarker);
+  const std::string networkMarker = platform::share::Url(computer, kShareName, kMarker);
+
+  platform::IoError ignored;
+  platform::share::Delete(networkMarker, ignored);
+  AddInfoLine(list, "Share point", clientsBaseFolder);
+  AddInfoLine(list, "Visible as ", sharePath);
+
+  if (!platform::share::FolderExists(platform::share::Url(computer, kShareName, "users")))
+    return needToShare(sharePath);
+  const std::string id = MakeRandomID(20);
+  // A share that cannot be written is not shared as the clients need it.
+  if (!platform::share::Write(networkMarker, markerContent(id, sharePath), ignored))
+    return needToShare(sharePath);
+  platform::DoEvents();
+
+  cFileIO marker;
+  marker.init(localMarker);
+  if (!marker.Exists()) {
+    platform::MsgBox("WARNING - there is a folder shared on the LAN \r\ncalled " + sharePath +
+                         "\r\nwhich this server has write access to, BUT\r\n\r\n"
+                         "this servers local path root is -\r\n" +
+                         GetFolderFromPath(localMarker),
+                     platform::Buttons::OK, "Shared folder exists - bur not setup for this server",
+                     platform::Icon::Critical);
+    return false;
+  }
+  marker.OpenFile("INPUT");
+  const std::string firstLine = marker.getLine();
+  marker.closeFile();
+  if (firstLine == id) {
+    AddInfoLine(list, "SUCCESS ", "The file was read from local path");
+    return true;
+  }
+  AddInfoLine(list, "ERROR !!! ", "The file was not read from local path");
+  return false;
+}

@@ -1,0 +1,170 @@
+// For tests: a private Samba server on a loopback address and a free port,
+// with its own configuration and state under a temporary folder, and the
+// client settings that point our programs at it.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/identity.h"
+#include "platform/process.h"
+#include "platform/test_support.h"
+
+namespace testing_support {
+
+// The loopback address the computer's own name leads to; "" when it leads
+// elsewhere (a test must not reach beyond loopback then).
+inline std::string LoopbackAddressOf(const std::string& computer) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(computer.c_str(), nullptr, &hints, &found) != 0 || !found) return "";
+  auto* address = reinterpret_cast<sockaddr_in*>(found->ai_addr);
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+  bool loopback = (ntohl(address->sin_addr.s_addr) >> 24) == 127;
+  freeaddrinfo(found);
+  return loopback ? text : "";
+}
+
+inline int FreePort(const std::string& address) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in bound{};
+  bound.sin_family = AF_INET;
+  inet_pton(AF_INET, address.c_str(), &bound.sin_addr);
+  socklen_t length = sizeof bound;
+  bind(fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+  close(fd);
+  return ntohs(bound.sin_port);
+}
+
+inline bool Accepts(const std::string& address, int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, address.c_str(), &target.sin_addr);
+  bool connected = connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0;
+  close(fd);
+  return connected;
+}
+
+// Writes the client settings for a port and points the programs at them.
+inline void PointClientsAt(const TempFolder& folder, int port) {
+  const std::string config = folder / "client.conf";
+  WriteFile(config,
+            "[global]\n"
+            "  smb ports = " +
+                std::to_string(port) +
+                "\n"
+                "  name resolve order = host\n"
+                "  disable netbios = yes\n");
+  setenv("ORVANTA_SMB_CONF", config.c_str(), 1);
+}
+
+class PrivateSmbd {
+ public:
+  // Shares sharedFolder as "netserver"; an empty folder shares nothing.
+  explicit PrivateSmbd(const std::string& sharedFolder) {
+    address_ = LoopbackAddressOf(platform::ComputerName());
+    if (address_.empty()) return;
+    port_ = FreePort(address_);
+    const std::string state = folder_.path();
+    for (const char* sub : {"run", "lock", "state", "cache", "private", "ncalrpc"})
+      std::filesystem::create_directory(folder_ / sub);
+    std::string config =
+        "[global]\n"
+        "  workgroup = WORKGROUP\n"
+        "  interfaces = " +
+        address_ +
+        "\n"
+        "  bind interfaces only = yes\n"
+        "  smb ports = " +
+        std::to_string(port_) +
+        "\n"
+        "  disable netbios = yes\n"
+        "  server role = standalone server\n"
+        "  map to guest = Bad User\n"
+        "  guest account = " +
+        platform::UserName() +
+        "\n"
+        "  restrict anonymous = 0\n"
+        "  pid directory = " +
+        state +
+        "run\n"
+        "  lock directory = " +
+        state +
+        "lock\n"
+        "  state directory = " +
+        state +
+        "state\n"
+        "  cache directory = " +
+        state +
+        "cache\n"
+        "  private dir = " +
+        state +
+        "private\n"
+        "  ncalrpc dir = " +
+        state +
+        "ncalrpc\n"
+        "  log file = " +
+        state +
+        "smbd.log\n"
+        "  passdb backend = tdbsam:" +
+        state +
+        "private/passdb.tdb\n"
+        "  load printers = no\n"
+        "  printcap name = /dev/null\n"
+        "  disable spoolss = yes\n";
+    if (!sharedFolder.empty())
+      config += "[netserver]\n  path = " + sharedFolder + "\n  guest ok = yes\n  read only = no\n";
+    WriteFile(folder_ / "smb.conf", config);
+    platform::Spawned smbd = platform::SpawnProgram(
+        "/usr/sbin/smbd", {"--foreground", "--configfile=" + (folder_ / "smb.conf")});
+    pid_ = smbd.pid;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pid_ > 0 && !Accepts(address_, port_) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ready_ = pid_ > 0 && Accepts(address_, port_);
+    PointClientsAt(folder_, port_);
+  }
+  ~PrivateSmbd() {
+    if (pid_ > 0) {
+      kill(-pid_, SIGTERM);  // smbd leads its own process group, with its children
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+    unsetenv("ORVANTA_SMB_CONF");
+  }
+  PrivateSmbd(const PrivateSmbd&) = delete;
+  PrivateSmbd& operator=(const PrivateSmbd&) = delete;
+
+  bool ready() const { return ready_; }
+  // Why the server is not there, for a test that cannot go on.
+  std::string whyNotReady() const {
+    if (address_.empty()) return "the computer's name does not lead to a loopback address";
+    return "smbd did not start; its log: " + ReadFile(folder_ / "smbd.log");
+  }
+
+ private:
+  TempFolder folder_;
+  std::string address_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+}  // namespace testing_support
