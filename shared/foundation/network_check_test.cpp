@@ -105,6 +105,17 @@ TEST_F(ShareCheckTest, TheSharedBaseFolderReadsTheMarkerBack) {
   EXPECT_EQ(lines[7], " ");
 }
 
+TEST_F(ShareCheckTest, SambaListsTheComputersDiskShares) {
+  testing_support::PrivateSmbd smbd(base.path());
+  if (!smbd.ready()) GTEST_SKIP() << smbd.whyNotReady();
+  auto samba = platform::SambaNeighbourhood();
+  platform::SetNeighbourhood(samba.get());
+  platform::MemoryList names;
+  EnumNetResources({platform::NetKind::Server, getMachineName(), ""}, names);
+  platform::SetNeighbourhood(nullptr);
+  EXPECT_EQ(names.items, std::vector<std::string>{"\\\\" + getMachineName() + "\\netserver"});
+}
+
 TEST_F(ShareCheckTest, NothingSharedAsksForTheShare) {
   testing_support::PrivateSmbd smbd("");
   if (!smbd.ready()) GTEST_SKIP() << smbd.whyNotReady();
