@@ -35,6 +35,7 @@ class cFileIO {
   void fname(const std::string& fileName) { fname_ = fileName; }
   const std::string& fname() const { return fname_; }
   bool moreData() const { return moreData_; }
+  bool isOpen() const { return isOpen_; }
   // Every line followed by separator, and the empty text of the final read
   // with one more. The file is left open.
   std::string LoadFileToString(const std::string& separator);

@@ -41,3 +41,10 @@ std::string joinFolderAndName(const std::string& folder, std::string& name) {
   if (!endsInSeparator(name)) name += separator;
   return endsInSeparator(folder) ? folder + name : folder + separator + name;
 }
+
+bool isPlainName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c < 32 || c == 127 || c == '/' || c == '\\') return false;
+  return true;
+}

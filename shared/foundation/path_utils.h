@@ -20,3 +20,8 @@ std::string JoinPath(std::string& folder, const std::string& fileName);
 // Appends a separator to name (in place) when it has none at its end and
 // returns folder, a separator when the folder has none at its end, and name.
 std::string joinFolderAndName(const std::string& folder, std::string& name);
+
+// A name taken from a file's content may become part of a path only when it
+// is one plain name: not empty, not "." or "..", and without "/", "\", NUL or
+// any other control character.
+bool isPlainName(const std::string& name);

@@ -57,4 +57,18 @@ TEST(PathUtils, JoinFolderAndNameEndsInASeparatorAndChangesTheName) {
   }
 }
 
+TEST(PathUtils, OnlyPlainNamesMayBecomePartOfAPath) {
+  struct Case {
+    std::string name;
+    bool plain;
+  } cases[] = {
+      {"Ann", true},       {"Ann Smith", true},  {"O'Neil-2", true},
+      {"...dots", true},   {"", false},          {".", false},
+      {"..", false},       {"../etc", false},    {"a/b", false},
+      {"a\\b", false},     {"tab\tname", false}, {std::string("nul\0x", 5), false},
+      {"line\r\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isPlainName(c.name), c.plain) << c.name;
+}
+
 }  // namespace

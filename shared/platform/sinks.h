@@ -11,6 +11,7 @@ class ListSink {
  public:
   virtual ~ListSink() = default;
   virtual void AddItem(const std::string& text) = 0;
+  virtual void Clear() = 0;
 };
 
 // A list view: rows of columns.
@@ -18,6 +19,7 @@ class RowSink {
  public:
   virtual ~RowSink() = default;
   virtual void AddRow(const std::vector<std::string>& columns) = 0;
+  virtual void Clear() = 0;
 };
 
 class CaptionSink {
@@ -29,12 +31,14 @@ class CaptionSink {
 class MemoryList : public ListSink {
  public:
   void AddItem(const std::string& text) override { items.push_back(text); }
+  void Clear() override { items.clear(); }
   std::vector<std::string> items;
 };
 
 class MemoryRows : public RowSink {
  public:
   void AddRow(const std::vector<std::string>& columns) override { rows.push_back(columns); }
+  void Clear() override { rows.clear(); }
   std::vector<std::vector<std::string>> rows;
 };
 

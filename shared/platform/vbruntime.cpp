@@ -372,6 +372,14 @@ std::string Str(double number) {
   return (number < 0 ? "-" : " ") + text;
 }
 
+std::string CStr(double number) {
+  std::string text = Str(number);
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  if (!text.empty() && text[0] == '.') text.insert(0, "0");
+  if (text.size() > 1 && text[0] == '-' && text[1] == '.') text.insert(1, "0");
+  return text;
+}
+
 std::int64_t RoundHalfEven(double number) {
   if (std::isnan(number)) return 0;
   constexpr double kLimit = 9223372036854775808.0;  // 2^63

@@ -43,6 +43,10 @@ double Val(std::string_view text);
 // leading zero before the decimal point (" .5"); at most 15 significant digits.
 std::string Str(double number);
 
+// CStr of a number: like Str, without the leading blank and with "0" before
+// a leading decimal point ("15", "0.5", "-2.25").
+std::string CStr(double number);
+
 // Rounds to the nearest whole number, halves to the even neighbour (CInt, CLng).
 std::int64_t RoundHalfEven(double number);
 

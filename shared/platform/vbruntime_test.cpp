@@ -133,6 +133,14 @@ TEST(VbRuntime, Str) {
   for (const Case& c : cases) EXPECT_EQ(Str(c.number), c.expected) << c.number;
 }
 
+TEST(VbRuntime, CStr) {
+  struct Case {
+    double number;
+    const char* expected;
+  } cases[] = {{0, "0"}, {15, "15"}, {-5, "-5"}, {0.5, "0.5"}, {-0.25, "-0.25"}, {1e16, "1E+16"}};
+  for (const Case& c : cases) EXPECT_EQ(CStr(c.number), c.expected) << c.number;
+}
+
 TEST(VbRuntime, RoundHalfEven) {
   struct Case {
     double number;

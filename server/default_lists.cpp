@@ -1,0 +1,98 @@
+#include "default_lists.h"
+
+#include "foundation/cfileio.h"
+#include "foundation/path_utils.h"
+#include "foundation/text_file_utils.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "users/cusers.h"
+
+namespace {
+
+const char* const kLocations[] = {"Work Office",    "Home Office", "Out of Office", "Meeting Room",
+                                  "Clients Office", "On the Road", "Not at Work"};
+const char* const kReferences[] = {"General Work", "Phone Call", "Meeting",     "Visit",
+                                   "Admin",        "Production", "Development", "Documentation",
+                                   "Support",      "Sales",      "Marketing"};
+
+template <std::size_t N>
+void writeList(const std::string& fileName, const char* const (&rows)[N]) {
+  cFileIO file;
+  file.init(fileName);
+  file.OpenFile("OUTPUT");
+  for (const char* row : rows) file.printLine(row);
+  file.closeFile();
+}
+
+std::string inFolder(std::string folder, const std::string& name) { return JoinPath(folder, name); }
+
+// Copies master into the user's folder; false when the copy is not there.
+bool copyToUser(const std::string& master, const cUser& user, const std::string& name) {
+  const std::string target = inFolder(user.serverPath, name);
+  SafeFileCopy(master, target, /*noBackup=*/true, /*showError=*/false);
+  return platform::FileExists(target);
+}
+
+}  // namespace
+
+void CopyUsersListToUsers(cUsers& users) {
+  const std::string listFile = inFolder(GetFolderFromPath(users.Filename()), "CUSERS.TXT");
+  // Written whole and replaced at once, so a client never reads half a list.
+  cFileIO list;
+  list.init(listFile);
+  list.OpenFile("OUTPUT");
+  for (const auto& user : users.NewEnum()) list.printLine(user->DisplayName + " , " + user->status);
+  list.closeFile();
+  for (const auto& user : users.NewEnum()) {
+    // A user whose name cannot be a folder name gets no folder of ours.
+    if (!user->hasPlainDisplayName()) continue;
+    SafeFileCopy(listFile, inFolder(user->serverPath, "USERS.TXT"), true, false);
+  }
+}
+
+std::string CopyCommonFilesToUsers(platform::ListSink& errors, const std::string& dataPath,
+                                   cUsers& users) {
+  const std::string locations = inFolder(dataPath, "common_locations.txt");
+  if (!platform::FileExists(locations)) CreateDefaultLocationsFile(locations);
+  const std::string references = inFolder(dataPath, "common_references.txt");
+  if (!platform::FileExists(references)) CreateDefaultReferencesFile(references);
+
+  for (const auto& user : users.NewEnum()) {
+    if (!user->hasPlainDisplayName()) continue;
+    if (!copyToUser(locations, *user, "common_locations.txt"))
+      errors.AddItem("ERROR : locations file not copied to " +
+                     inFolder(user->serverPath, "common_locations.txt"));
+    if (!copyToUser(references, *user, "common_references.txt"))
+      errors.AddItem("ERROR : reference file not copied to " +
+                     inFolder(user->serverPath, "common_references.txt"));
+    platform::DoEvents();
+  }
+  return "";
+}
+
+void CreateDefaultLocationsFile(const std::string& fileName) { writeList(fileName, kLocations); }
+
+void CreateDefaultReferencesFile(const std::string& fileName) { writeList(fileName, kReferences); }
+
+std::string historyOfChanges() {
+  const char* const lines[] = {
+      "History of Changes for Orvanta Server",
+      "Sunday 28/4/2002 - bug fixes to Server :",
+      "- closed filenames properly",
+      "",
+      "Sunday 7/5/2002 - bug fixes to Server :",
+      "- does not send message to self when changing meetings",
+      "- does a test for UCASE sourceUser and DestUser to ensure this",
+      "",
+      "",
+      "",
+  };
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\r\n";
+  return text;
+}
+
+void ShowHistory(HistoryWindow& window) {
+  window.SetBoxText(historyOfChanges());
+  window.ShowNonModal();
+}

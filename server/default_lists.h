@@ -1,0 +1,30 @@
+// The lists that only the server gives the clients: the office's locations and
+// work references (masters in the data folder, copied into every user folder)
+// and the users list with each user's state.
+#pragma once
+
+#include <string>
+
+#include "platform/sinks.h"
+
+class cUsers;
+
+// CUSERS.TXT beside the users database, then a copy of it as USERS.TXT in
+// every user folder.
+void CopyUsersListToUsers(cUsers& users);
+// Creates the masters when missing and copies them into every user folder;
+// a copy that is not there afterwards gives an error line in errors.
+std::string CopyCommonFilesToUsers(platform::ListSink& errors, const std::string& dataPath,
+                                   cUsers& users);
+void CreateDefaultLocationsFile(const std::string& fileName);
+void CreateDefaultReferencesFile(const std::string& fileName);
+
+// The server's history of changes, into a window's text box.
+class HistoryWindow {
+ public:
+  virtual ~HistoryWindow() = default;
+  virtual void SetBoxText(const std::string& text) = 0;
+  virtual void ShowNonModal() = 0;
+};
+std::string historyOfChanges();
+void ShowHistory(HistoryWindow& window);
