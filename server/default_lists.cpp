@@ -5,6 +5,7 @@
 #include "foundation/text_file_utils.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "server_state.h"
 #include "users/cusers.h"
 
 namespace {
@@ -44,8 +45,7 @@ void CopyUsersListToUsers(cUsers& users) {
   for (const auto& user : users.NewEnum()) list.printLine(user->DisplayName + " , " + user->status);
   list.closeFile();
   for (const auto& user : users.NewEnum()) {
-    // A user whose name cannot be a folder name gets no folder of ours.
-    if (!user->hasPlainDisplayName()) continue;
+    if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     SafeFileCopy(listFile, inFolder(user->serverPath, "USERS.TXT"), true, false);
   }
 }
@@ -58,7 +58,7 @@ std::string CopyCommonFilesToUsers(platform::ListSink& errors, const std::string
   if (!platform::FileExists(references)) CreateDefaultReferencesFile(references);
 
   for (const auto& user : users.NewEnum()) {
-    if (!user->hasPlainDisplayName()) continue;
+    if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     if (!copyToUser(locations, *user, "common_locations.txt"))
       errors.AddItem("ERROR : locations file not copied to " +
                      inFolder(user->serverPath, "common_locations.txt"));

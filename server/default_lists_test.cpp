@@ -6,6 +6,7 @@
 
 #include "foundation/test_support.h"
 #include "platform/test_support.h"
+#include "server/server_state.h"
 #include "users/cusers.h"
 
 namespace {
@@ -15,7 +16,12 @@ using testing_support::WriteFile;
 
 class DefaultListsTest : public ::testing::Test {
  protected:
-  DefaultListsTest() { std::filesystem::create_directories(data); }
+  DefaultListsTest() {
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(program / "users");
+    gUserPath = program / "users/";
+  }
+  ~DefaultListsTest() override { gUserPath.clear(); }
   cUser& AddUser(const std::string& name, bool withFolder = true) {
     const std::string folder = program / ("users/" + name + "/");
     if (withFolder) std::filesystem::create_directories(folder);
@@ -75,7 +81,7 @@ TEST_F(DefaultListsTest, WithNoUsersOnlyTheMastersAndAnEmptyListAreWritten) {
   CopyUsersListToUsers(users);
   EXPECT_TRUE(testing_support::Exists(data + "common_locations.txt"));
   EXPECT_EQ(ReadFile(data + "CUSERS.TXT"), "");
-  EXPECT_FALSE(testing_support::Exists(program / "users"));
+  EXPECT_TRUE(std::filesystem::is_empty(program / "users"));
 }
 
 TEST_F(DefaultListsTest, UsersListShowsEachUsersState) {

@@ -2,6 +2,7 @@
 // or a caption. Windows implement these with their widgets, tests in memory.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ class ListSink {
   virtual ~ListSink() = default;
   virtual void AddItem(const std::string& text) = 0;
   virtual void Clear() = 0;
+  virtual std::size_t Count() const = 0;
 };
 
 // A list view: rows of columns.
@@ -32,7 +34,14 @@ class MemoryList : public ListSink {
  public:
   void AddItem(const std::string& text) override { items.push_back(text); }
   void Clear() override { items.clear(); }
+  std::size_t Count() const override { return items.size(); }
   std::vector<std::string> items;
+};
+
+class MemoryCaption : public CaptionSink {
+ public:
+  void SetCaption(const std::string& text) override { caption = text; }
+  std::string caption;
 };
 
 class MemoryRows : public RowSink {

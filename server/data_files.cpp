@@ -1,0 +1,120 @@
+// The engine's whole-file work: the search hand-off, the master data files
+// with their backup copies, and the listing of the folders.
+#include "cdiaryserver.h"
+#include "foundation/cfileio.h"
+#include "foundation/clspath.h"
+#include "foundation/launcher.h"
+#include "foundation/path_utils.h"
+#include "foundation/program_log.h"
+#include "foundation/text_file_utils.h"
+#include "platform/dialogs.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/program.h"
+#include "platform/vbruntime.h"
+#include "server_startup.h"
+#include "server_state.h"
+#include "users/cusers.h"
+
+namespace {
+
+std::string withSeparator(const std::string& folder) {
+  return endsInSeparator(folder) ? folder : folder + "/";
+}
+
+bool sameContent(const std::string& a, const std::string& b) {
+  std::string first, second;
+  platform::IoError ignored;
+  return platform::ReadWholeFile(a, first, ignored) && platform::ReadWholeFile(b, second, ignored) &&
+         first == second;
+}
+
+std::vector<std::string> dataFiles(const std::string& folder, long& count) {
+  std::string path = folder;
+  clsPath listed;
+  listed.initFull(path, false);
+  clsArray files;
+  count = listed.GetListOFiles(files, "*.*");
+  std::vector<std::string> names;
+  for (long i = 1; i <= files.Count(); ++i) names.push_back(files.Item(i));
+  return names;
+}
+
+void saveFailed(const std::string& from, const std::string& to) {
+  platform::MsgBox("PROBLEM COPYING FILE");
+  programLog().log("PROBLEM COPYING FILE from " + from + " to " + to, 0);
+}
+
+}  // namespace
+
+void cDiaryServer::FindData(const std::string& baseName, const cUser& user) {
+  const std::string inProgress = baseName + "_IN_PROGRESS";
+  if (!SafeFileCopy(baseName, inProgress, false, false)) {
+    // The request stays for a later scan rather than being lost unread.
+    platform::MsgBox(
+        "Error occurred finding data - request not handled. \r\nThe request could not be copied to " +
+        inProgress);
+    return;
+  }
+  SafeKill(baseName);
+  SafeKill(baseName + ".OK");
+  std::string folder = user.serverPath;
+  const std::string results = JoinPath(folder, "RESULTS.TXT");
+  const std::string arguments = inProgress + ", " + results + ", " + JoinPath(folder, "RESULTS.TXT.OK");
+  requestLog("FindData : launching " + inProgramFolder("Gatherer.exe ") + arguments);
+  LaunchProgram(inProgramFolder("Gatherer.exe"), true, arguments);
+}
+
+bool cDiaryServer::SaveDataFile(const std::string& baseName, const cUser& user) {
+  const std::string dataDir = withSeparator(dataPath_);
+  const std::string backupDir = withSeparator(dataPathBackup_);
+  const std::string name = GetFileNameFromPath(baseName);
+  const std::size_t dot = name.find('.');
+  const std::string prefix = dot == std::string::npos ? "" : name.substr(0, dot + 1);
+  const std::string master = dataDir + prefix + user.DisplayName;
+  const std::string previous = backupDir + prefix + user.DisplayName;
+
+  // A save repeated after a restart finds its version already the master; the
+  // backup must keep the version before it.
+  const bool alreadySaved = platform::FileExists(master) && sameContent(master, baseName);
+  if (!alreadySaved && platform::FileExists(master) &&
+      !SafeFileCopy(master, previous, false, false)) {
+    saveFailed(master, previous);
+    return false;
+  }
+  programLog().log("Saved " + baseName + " to " + master, 0);
+  if (!alreadySaved && !SafeFileCopy(baseName, master, false, false)) {
+    saveFailed(baseName, master);
+    return false;
+  }
+  long count = 0;
+  dataFiles(dataPath_, count);
+  gNumDataFiles = static_cast<std::int32_t>(count);
+  std::string folder = user.serverPath;
+  cFileIO fin;
+  fin.init(JoinPath(folder, "SERVER.FIN"));
+  fin.appendLine("DONE");
+  return true;
+}
+
+void cDiaryServer::Backup() {
+  platform::BusyCursor busy;
+  long count = 0;
+  const std::vector<std::string> files = dataFiles(dataPath_, count);
+  const std::string summary = vb::Format(static_cast<double>(count), "###,###") +
+                              " data files in " + dataPath_ + " to " + dataPathBackup_;
+  programLog().log("Backing up " + summary, 0);
+  for (const std::string& file : files) {
+    std::string backup = dataPathBackup_;
+    SafeFileCopy(file, JoinPath(backup, GetFileNameFromPath(file)), false, false);
+  }
+  addLogLine("Backed up " + summary);
+}
+
+void cDiaryServer::ShowStats(platform::ListSink& list) const {
+  list.AddItem("---------- CURRENT DATAPATHS -------------");
+  list.AddItem("datapath =" + dataPath_);
+  list.AddItem("datapathBackup =" + dataPathBackup_);
+  list.AddItem("user List = " + gUsers.GetPath());
+  list.AddItem("------------------------------------------");
+}

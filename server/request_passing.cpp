@@ -1,0 +1,217 @@
+// Meetings, changes and messages between users: a client drops a request into
+// its own folder and the server copies the content into the folders of the
+// users it names, as "_4CLIENT.*" answer files that their clients collect.
+//
+// A user name read from a request becomes part of a path only when it is one
+// plain name; any other is an unknown user, and no file is touched for it.
+#include "cdiaryserver.h"
+#include "foundation/cfileio.h"
+#include "foundation/clsarray.h"
+#include "foundation/path_utils.h"
+#include "foundation/program_log.h"
+#include "foundation/text_utils.h"
+#include "platform/files.h"
+#include "records/diary_event.h"
+#include "server_startup.h"
+#include "server_state.h"
+#include "users/cusers.h"
+
+namespace {
+
+const std::string kSeparator(1, '\x1f');
+
+// The user's folder in the users folder, ending in a separator.
+std::string targetFolder(const std::string& userName) {
+  std::string name = userName;
+  return joinFolderAndName(gUserPath, name);
+}
+
+// The next line of an open file; false (and an empty line) once none remains.
+bool nextLine(cFileIO& file, std::string& line) {
+  line = file.getLine();
+  return file.moreData();
+}
+
+void logUnknownInvitee(const std::string& userName) {
+  programLog().log("Invalid user name requested by client " + userName +
+                       " - we should let them know by putting a response file",
+                   0);
+  requestLog("The user " + userName + "Does not exist", 0);
+}
+
+}  // namespace
+
+bool cDiaryServer::ReadChangeRequest(const std::string& requestFile, const cUser& sender) {
+  cFileIO request;
+  request.init(requestFile);
+  if (!request.waitUntilFileCanBeOpened(2)) return false;
+  request.OpenFile("INPUT");
+  if (!request.isOpen()) return false;
+
+  // Groups of three lines: a ";" header, "OLD " record, "NEW " record. A broken
+  // group is dropped and reading goes on, so later groups still count.
+  std::string line;
+  while (nextLine(request, line)) {
+    if (!line.starts_with(";")) {
+      programLog().log("no header in _CHANGE_REQUEST file " + requestFile + " HEADER = " + line, 0);
+      continue;
+    }
+    nextLine(request, line);
+    if (!line.starts_with("OLD ")) {
+      programLog().log("no 'old' record in _CHANGE_REQUEST file " + requestFile + " = " + line, 0);
+      continue;
+    }
+    DiaryEvent oldRecord, newRecord;
+    ParseDiaryEventLine(line.substr(4), oldRecord);
+    nextLine(request, line);
+    if (!line.starts_with("NEW ")) {
+      programLog().log("no 'new' record in _CHANGE_REQUEST file " + requestFile + " = " + line, 0);
+      continue;
+    }
+    ParseDiaryEventLine(line.substr(4), newRecord);
+    ProcessChangeRequest(oldRecord, newRecord, sender);
+  }
+  request.closeFile();
+  return true;
+}
+
+void cDiaryServer::ProcessChangeRequest(const DiaryEvent& oldRecord, const DiaryEvent& newRecord,
+                                        const cUser& sender) {
+  // The client keeps its own text in the first 19 characters of Action; the
+  // attendees follow, separated by ",".
+  const std::string attendees = oldRecord.Action.size() > 19 ? Trim(oldRecord.Action.substr(19)) : "";
+  const std::string senderKey = platform::UpperAscii(sender.DisplayName);
+  clsArray names;
+  names.CreateByParsingText(" ," + attendees + ",", ",");
+
+  auto reportUnknown = [&](const std::string& name) {
+    logUnknownInvitee(name);
+    addLogLine(sender.DisplayName + " requesting changes but user '" + name + "' does not exist");
+  };
+
+  for (long i = 1; i <= names.Count(); ++i) {
+    const std::string name = platform::UpperAscii(Trim(names.Item(i)));
+    if (name.empty() || name == senderKey) {
+      programLog().log("Not sending message to '" + name + "' from '" + senderKey + "'", 0);
+      continue;
+    }
+    if (!isPlainName(name)) {
+      reportUnknown(name);
+      continue;
+    }
+    const std::string folder = targetFolder(name);
+    cFileIO changes, confirmation;
+    changes.init(folder + "_4CLIENT.CHANGE");
+    confirmation.init(folder + "_4CLIENT.CHANGE.OK");
+    confirmation.Clear();
+    // The name is upper-cased; the lookup finds the folder in any case.
+    if (!platform::FolderExists(folder)) {
+      reportUnknown(name);
+      continue;
+    }
+    changes.appendLine("; CHANGE REQUEST BY " + sender.DisplayName);
+    changes.appendLine("OLD " + FormatDiaryEventLine(oldRecord, kSeparator, ""));
+    changes.appendLine("NEW " + FormatDiaryEventLine(newRecord, kSeparator, ""));
+    confirmation.appendLine("requested by " + sender.DisplayName);
+  }
+
+  addLogLine(sender.DisplayName + " requested change of meeting from " + oldRecord.DateEvent +
+             " " + oldRecord.TimeEvent + " to " + newRecord.DateEvent + " " +
+             newRecord.TimeEvent);
+  programLog().log("Finished sending changes to appointments for " + attendees +
+                       "They will be notified in the next few minutes",
+                   0);
+}
+
+bool cDiaryServer::ProcessAddRequest(const std::string& requestFile, const cUser& sender) {
+  cFileIO request;
+  request.init(requestFile);
+  request.OpenFile("INPUT");
+  if (!request.isOpen()) return false;
+
+  // One invitation a line: the invited user's name, character 31, the record
+  // line, which is passed on as it is.
+  std::string line;
+  while (nextLine(request, line)) {
+    if (Trim(line).empty()) continue;
+    const std::size_t at = line.find(kSeparator);
+    if (at == std::string::npos) {
+      programLog().log("ADD request line names no user in " + requestFile + " = " + line, 0);
+      continue;
+    }
+    const std::string invitee = line.substr(0, at);
+    const std::string record = line.substr(at + 1);
+    if (!isPlainName(invitee)) {
+      logUnknownInvitee(invitee);
+      continue;
+    }
+    const std::string folder = targetFolder(invitee);
+    cFileIO invitations, confirmation;
+    invitations.init(folder + "_4CLIENT.ADD");
+    confirmation.init(folder + "_4CLIENT.CHANGE.OK");
+    confirmation.Clear();
+    if (!platform::FolderExists(folder)) {
+      logUnknownInvitee(invitee);
+      continue;
+    }
+    invitations.appendLine("000" + record);
+    confirmation.appendLine("requested by " + sender.DisplayName);
+  }
+  request.closeFile();
+  return true;
+}
+
+bool cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const cUser& sender) {
+  cFileIO request;
+  request.init(requestFile);
+  request.OpenFile("INPUT");
+  if (!request.isOpen()) return false;
+  // Recipients, a first line passed on as it is, the message text.
+  std::string recipients, heading, text;
+  if (nextLine(request, recipients)) {
+    nextLine(request, heading);
+    nextLine(request, text);
+  }
+  request.closeFile();
+
+  if (Trim(recipients).empty() || Trim(text).empty()) {
+    SafeKill(requestFile);
+    SafeKill(requestFile + ".OK");
+    return true;
+  }
+
+  clsArray names;
+  names.CreateByParsingText(recipients, ",");
+  std::string lastName;
+  for (long i = 1; i <= names.Count(); ++i) {
+    std::string name = Trim(names.Item(i));
+    if (name.ends_with("\\")) name.pop_back();
+    lastName = name;
+    if (!isPlainName(name)) {
+      programLog().log("ERROR - user sent message to dummy user '" + name + "'", 0);
+      continue;
+    }
+    const std::string folder = targetFolder(name);
+    cFileIO messages, confirmation;
+    messages.init(folder + "_4CLIENT.MESSAGE");
+    confirmation.init(folder + "_4CLIENT.MESSAGE.OK");
+    confirmation.Clear();
+    if (gUsers.GetIdFromName(name).empty()) {
+      programLog().log("ERROR - user sent message to dummy user '" + name + "'", 0);
+      continue;
+    }
+    messages.appendLine(heading);
+    messages.appendLine(sender.DisplayName);
+    messages.appendLine(text);
+    confirmation.appendLine("done ");
+  }
+
+  std::string messageLog = inProgramFolder("client_msg.log");
+  programLog().pimlog(messageLog,
+                      heading + " ; " + sender.DisplayName + " ; sent message to " + lastName +
+                          " ; " + text,
+                      3, 0, "");
+  SafeKill(requestFile);
+  SafeKill(requestFile + ".OK");
+  return true;
+}

@@ -1,0 +1,494 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/test_support.h"
+#include "records/diary_event.h"
+#include "server/server_test_support.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+const std::string kSep = "\x1f";
+// The client's own text before the attendee list: 19 characters.
+const std::string kClientText = "Meeting attendees: ";
+
+// A record line in line order (ID, DateEvent, Reference, TimeEvent, length,
+// Action, ..., Details), each field followed by character 31.
+std::string RecordLine(const std::string& action, const std::string& date = "20240105",
+                       const std::string& time = "1000", const std::string& length = "60") {
+  const std::vector<std::string> fields = {
+      "EV1", date, "REF", time, length, action, "C1", "", "", "", "", "1", "", "", "Budget talk"};
+  std::string line;
+  for (const auto& field : fields) line += field + kSep;
+  return line;
+}
+
+std::string ChangeGroup(const std::string& oldLine, const std::string& newLine) {
+  return ";change\r\nOLD " + oldLine + "\r\nNEW " + newLine + "\r\n";
+}
+
+DiaryEvent Event(const std::string& line) {
+  DiaryEvent event;
+  ParseDiaryEventLine(line, event);
+  return event;
+}
+
+// An installation with the users Ann, Bob and Cy; Ann sends unless a test
+// says otherwise.
+struct Office {
+  ServerInstallation install;
+  cUser& ann = install.AddUser("Ann");
+  cUser& bob = install.AddUser("Bob");
+  cUser& cy = install.AddUser("Cy");
+
+  std::string Put(const std::string& user, const std::string& name, const std::string& content) {
+    std::string path = install.UserFile(user, name);
+    WriteFile(path, content);
+    return path;
+  }
+  std::string Answer(const std::string& user, const std::string& name) const {
+    return ReadFile(install.UserFile(user, name));
+  }
+  bool Has(const std::string& user, const std::string& name) const {
+    return Exists(install.UserFile(user, name));
+  }
+  int LogCount(const std::string& line) const {
+    int count = 0;
+    for (const auto& logged : install.log.lines) count += logged == line;
+    return count;
+  }
+  bool Logged(const std::string& line) const { return LogCount(line) > 0; }
+  // An operator line: the time stamp, then text.
+  bool Listed(const std::string& text) const {
+    const std::string stamp = "yyyy-mm-dd DDD hh:mm:ss  ";
+    for (const auto& item : install.window.log.items)
+      if (item.size() == stamp.size() + text.size() && item.ends_with(text)) return true;
+    return false;
+  }
+  std::vector<std::string> Named(const std::string& fileName, int lineFormat) const {
+    std::vector<std::string> texts;
+    for (const auto& entry : install.log.named)
+      if (entry.fileName == install.program / fileName && entry.lineFormat == lineFormat)
+        texts.push_back(entry.text);
+    return texts;
+  }
+};
+
+// ---- changes ---------------------------------------------------------------
+
+TEST(ChangeRequest, NotifiesEveryOtherAttendeeInTheirFolder) {
+  Office office;
+  const std::string oldLine = RecordLine(kClientText + "Ann, Bob, cy");
+  const std::string newLine = RecordLine(kClientText + "Ann, Bob, cy", "20240106", "1130");
+  std::string file = office.Put("Ann", "_CHANGE_REQUEST.TXT", ChangeGroup(oldLine, newLine));
+
+  EXPECT_TRUE(office.install.server.ReadChangeRequest(file, office.ann));
+
+  const std::string expected = "; CHANGE REQUEST BY Ann\r\nOLD " + oldLine + "\r\nNEW " + newLine + "\r\n";
+  for (const char* user : {"Bob", "Cy"}) {
+    SCOPED_TRACE(user);
+    EXPECT_EQ(office.Answer(user, "_4CLIENT.CHANGE"), expected);
+    EXPECT_EQ(office.Answer(user, "_4CLIENT.CHANGE.OK"), "requested by Ann\r\n");
+  }
+  // "cy" is upper-cased and still lands in the folder "Cy".
+  EXPECT_FALSE(Exists(office.install.usersPath + "CY"));
+  EXPECT_FALSE(office.Has("Ann", "_4CLIENT.CHANGE"));
+  EXPECT_TRUE(office.Logged("Not sending message to '' from 'ANN'"));
+  EXPECT_TRUE(office.Logged("Not sending message to 'ANN' from 'ANN'"));
+  EXPECT_TRUE(office.Listed("Ann requested change of meeting from 20240105 1000 to 20240106 1130"));
+  EXPECT_TRUE(office.Logged(
+      "Finished sending changes to appointments for Ann, Bob, cyThey will be notified in the "
+      "next few minutes"));
+  EXPECT_TRUE(office.Has("Ann", "_CHANGE_REQUEST.TXT"));  // the dispatcher deletes it
+}
+
+TEST(ChangeRequest, SenderIsSkippedWhateverTheCaseOfItsName) {
+  for (const char* self : {"Ann", "ANN", "aNn", "  ann  "}) {
+    SCOPED_TRACE(self);
+    Office office;
+    office.Put("Ann", "_4CLIENT.CHANGE.OK", "requested by Bob\r\n");
+    DiaryEvent meeting = Event(RecordLine(kClientText + self + ",Bob"));
+
+    office.install.server.ProcessChangeRequest(meeting, meeting, office.ann);
+
+    EXPECT_FALSE(office.Has("Ann", "_4CLIENT.CHANGE"));
+    EXPECT_EQ(office.Answer("Ann", "_4CLIENT.CHANGE.OK"), "requested by Bob\r\n");
+    EXPECT_TRUE(office.Has("Bob", "_4CLIENT.CHANGE"));
+    EXPECT_EQ(office.LogCount("Not sending message to 'ANN' from 'ANN'"), 1);
+  }
+}
+
+TEST(ChangeRequest, OnlyTheActionTextFromItsTwentiethCharacterNamesAttendees) {
+  struct Case {
+    std::string action;
+    bool bobNotified;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"Bob", false},
+      {"Bob,Bob,Bob,Bob,Bob", false},  // 19 characters
+      {kClientText + "Bob", true},
+      {kClientText + " , Bob ,", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    Office office;
+    DiaryEvent meeting = Event(RecordLine(c.action));
+
+    office.install.server.ProcessChangeRequest(meeting, meeting, office.ann);
+
+    EXPECT_EQ(office.Has("Bob", "_4CLIENT.CHANGE"), c.bobNotified);
+    EXPECT_TRUE(office.Listed("Ann requested change of meeting from 20240105 1000 to 20240105 1000"));
+    if (!c.bobNotified) {
+      EXPECT_EQ(office.LogCount("Not sending message to '' from 'ANN'"), 1);
+      EXPECT_TRUE(office.Logged(
+          "Finished sending changes to appointments for They will be notified in the next few "
+          "minutes"));
+    }
+  }
+}
+
+TEST(ChangeRequest, UnknownAttendeeIsLoggedAndTheOthersAreServed) {
+  Office office;
+  DiaryEvent meeting = Event(RecordLine(kClientText + "Zed, Bob"));
+
+  office.install.server.ProcessChangeRequest(meeting, meeting, office.ann);
+
+  EXPECT_TRUE(office.Logged(
+      "Invalid user name requested by client ZED - we should let them know by putting a "
+      "response file"));
+  EXPECT_EQ(office.Named("svr_req.log", 1), std::vector<std::string>{"The user ZEDDoes not exist"});
+  EXPECT_TRUE(office.Listed("Ann requesting changes but user 'ZED' does not exist"));
+  EXPECT_FALSE(Exists(office.install.usersPath + "ZED"));
+  EXPECT_TRUE(office.Has("Bob", "_4CLIENT.CHANGE"));
+}
+
+TEST(ChangeRequest, EveryCompleteGroupIsPassedOn) {
+  Office office;
+  const std::string first = RecordLine(kClientText + "Bob");
+  const std::string second = RecordLine(kClientText + "Bob", "20240107", "0900");
+  std::string file = office.Put("Ann", "_CHANGE_REQUEST.TXT",
+                                ChangeGroup(first, second) + ChangeGroup(second, first));
+
+  EXPECT_TRUE(office.install.server.ReadChangeRequest(file, office.ann));
+
+  EXPECT_EQ(office.Answer("Bob", "_4CLIENT.CHANGE"),
+            "; CHANGE REQUEST BY Ann\r\nOLD " + first + "\r\nNEW " + second + "\r\n" +
+                "; CHANGE REQUEST BY Ann\r\nOLD " + second + "\r\nNEW " + first + "\r\n");
+  EXPECT_EQ(office.Answer("Bob", "_4CLIENT.CHANGE.OK"), "requested by Ann\r\n");
+  EXPECT_TRUE(office.Listed("Ann requested change of meeting from 20240105 1000 to 20240107 0900"));
+  EXPECT_TRUE(office.Listed("Ann requested change of meeting from 20240107 0900 to 20240105 1000"));
+}
+
+TEST(ChangeRequest, BrokenGroupsAreDroppedAndLaterGroupsStillCount) {
+  const std::string meeting = RecordLine(kClientText + "Bob");
+  const std::string good = ChangeGroup(meeting, meeting);
+  struct Case {
+    std::string content;
+    std::vector<std::string> logged;  // "{file}" stands for the request's path
+    int groupsPassed;
+  };
+  const Case cases[] = {
+      {"change\r\nOLD " + meeting + "\r\nNEW " + meeting + "\r\n" + good,
+       {"no header in _CHANGE_REQUEST file {file} HEADER = change",
+        "no header in _CHANGE_REQUEST file {file} HEADER = OLD " + meeting,
+        "no header in _CHANGE_REQUEST file {file} HEADER = NEW " + meeting},
+       1},
+      {"\r\n" + good, {"no header in _CHANGE_REQUEST file {file} HEADER = "}, 1},
+      {";change\r\nOLDX\r\n" + good, {"no 'old' record in _CHANGE_REQUEST file {file} = OLDX"}, 1},
+      {";change\r\nOLD " + meeting + "\r\nnew " + meeting + "\r\n" + good,
+       {"no 'new' record in _CHANGE_REQUEST file {file} = new " + meeting},
+       1},
+      {good + ";change", {"no 'old' record in _CHANGE_REQUEST file {file} = "}, 1},
+      {good + ";change\r\nOLD " + meeting, {"no 'new' record in _CHANGE_REQUEST file {file} = "}, 1},
+      {"", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    Office office;
+    std::string file = office.Put("Ann", "_CHANGE_REQUEST.TXT", c.content);
+
+    EXPECT_TRUE(office.install.server.ReadChangeRequest(file, office.ann));
+
+    for (std::string line : c.logged) {
+      line.replace(line.find("{file}"), 6, file);
+      EXPECT_TRUE(office.Logged(line)) << line;
+    }
+    std::size_t lines = testing_support::ReadLines(office.install.UserFile("Bob", "_4CLIENT.CHANGE")).size();
+    EXPECT_EQ(lines, 3u * c.groupsPassed);
+  }
+}
+
+TEST(ChangeRequest, RecordsArePassedOnAsTheServerFormatsThem) {
+  struct Case {
+    std::string line;
+    std::string formatted;
+  };
+  const std::string action = kClientText + "Bob";
+  const Case cases[] = {
+      // Without the closing separator; an over-long length becomes "30".
+      {"EV1\x1f" "20240105\x1fREF\x1f" "1000\x1f" "12345\x1f" + action + "\x1f" "C1\x1f\x1f\x1f\x1f\x1f" "1\x1f\x1f\x1fBudget talk",
+       RecordLine(action, "20240105", "1000", "30")},
+      // Fields the line does not supply are empty.
+      {"EV1\x1f" "20240105\x1fREF\x1f" "1000\x1f" "60\x1f" + action + "\x1f",
+       "EV1\x1f" "20240105\x1fREF\x1f" "1000\x1f" "60\x1f" + action + std::string(10, '\x1f')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Office office;
+    std::string file = office.Put("Ann", "_CHANGE_REQUEST.TXT", ChangeGroup(c.line, c.line));
+
+    EXPECT_TRUE(office.install.server.ReadChangeRequest(file, office.ann));
+
+    EXPECT_EQ(office.Answer("Bob", "_4CLIENT.CHANGE"),
+              "; CHANGE REQUEST BY Ann\r\nOLD " + c.formatted + "\r\nNEW " + c.formatted + "\r\n");
+  }
+}
+
+// ---- meeting invitations -----------------------------------------------------
+
+TEST(AddRequest, PassesTheRecordLineOnUnchanged) {
+  Office office;
+  // Not a well-formed record: it is not parsed, so it arrives as sent.
+  const std::string record = "EV9\x1f" "20240105\x1f\x1f" "1000\x1f" "99999\x1fnotes  ";
+  std::string file = office.Put("Ann", "ADD.TXT", "Bob" + kSep + record + "\r\n");
+
+  EXPECT_TRUE(office.install.server.ProcessAddRequest(file, office.ann));
+
+  EXPECT_EQ(office.Answer("Bob", "_4CLIENT.ADD"), "000" + record + "\r\n");
+  EXPECT_EQ(office.Answer("Bob", "_4CLIENT.CHANGE.OK"), "requested by Ann\r\n");
+  EXPECT_TRUE(office.Has("Ann", "ADD.TXT"));  // the dispatcher deletes it
+}
+
+TEST(AddRequest, TwoInvitationsAreBothKeptAndTheLaterSenderConfirmed) {
+  Office office;
+  const std::string first = RecordLine("first"), second = RecordLine("second");
+  std::string fromAnn = office.Put("Ann", "ADD.TXT", "Bob" + kSep + first + "\r\n");
+  std::string fromCy = office.Put("Cy", "ADD.TXT", "Bob" + kSep + second + "\r\n");
+
+  EXPECT_TRUE(office.install.server.ProcessAddRequest(fromAnn, office.ann));
+  EXPECT_TRUE(office.install.server.ProcessAddRequest(fromCy, office.cy));
+
+  EXPECT_EQ(office.Answer("Bob", "_4CLIENT.ADD"), "000" + first + "\r\n000" + second + "\r\n");
+  EXPECT_EQ(office.Answer("Bob", "_4CLIENT.CHANGE.OK"), "requested by Cy\r\n");
+}
+
+TEST(AddRequest, EachLineIsOneInvitationAndABadLineStopsNothing) {
+  Office office;
+  const std::string record = RecordLine("meet");
+  std::string file = office.Put("Ann", "ADD.TXT",
+                                "no user here\r\n"
+                                "\r\n"
+                                "   \r\n"
+                                "Zed" + kSep + record + "\r\n"
+                                "bob" + kSep + record + "\r\n"
+                                "Ann" + kSep + record + "\r\n");
+
+  EXPECT_TRUE(office.install.server.ProcessAddRequest(file, office.ann));
+
+  EXPECT_TRUE(office.Logged("ADD request line names no user in " + file + " = no user here"));
+  EXPECT_TRUE(office.Logged(
+      "Invalid user name requested by client Zed - we should let them know by putting a "
+      "response file"));
+  EXPECT_EQ(office.Named("svr_req.log", 1), std::vector<std::string>{"The user ZedDoes not exist"});
+  EXPECT_FALSE(Exists(office.install.usersPath + "Zed"));
+  // Found in any case, and the sender invites itself like anyone else.
+  EXPECT_EQ(office.Answer("Bob", "_4CLIENT.ADD"), "000" + record + "\r\n");
+  EXPECT_EQ(office.Answer("Ann", "_4CLIENT.ADD"), "000" + record + "\r\n");
+  EXPECT_EQ(office.Answer("Ann", "_4CLIENT.CHANGE.OK"), "requested by Ann\r\n");
+  EXPECT_FALSE(Exists(office.install.usersPath + "bob"));
+}
+
+// ---- messages ----------------------------------------------------------------
+
+TEST(MessageRequest, ReachesKnownRecipientsAndNamesTheLastInTheLog) {
+  Office office;
+  office.Put("Ann", "_4CLIENT.MESSAGE.OK", "done \r\n");
+  // A trailing backslash on a name is dropped; lines after the third are not read.
+  std::string file = office.Put("Cy", "MESSAGE.TXT",
+                                "Ann\\, Bobby\r\nSubject line\r\nHello there\r\nignored\r\n");
+  office.Put("Cy", "MESSAGE.TXT.OK", "");
+
+  EXPECT_TRUE(office.install.server.ProcessMessageRequest(file, office.cy));
+
+  EXPECT_EQ(office.Answer("Ann", "_4CLIENT.MESSAGE"), "Subject line\r\nCy\r\nHello there\r\n");
+  EXPECT_EQ(office.Answer("Ann", "_4CLIENT.MESSAGE.OK"), "done \r\n");
+  EXPECT_TRUE(office.Logged("ERROR - user sent message to dummy user 'Bobby'"));
+  EXPECT_FALSE(Exists(office.install.usersPath + "Bobby"));
+  EXPECT_EQ(office.Named("client_msg.log", 3),
+            std::vector<std::string>{"Subject line ; Cy ; sent message to Bobby ; Hello there"});
+  EXPECT_FALSE(Exists(file));
+  EXPECT_FALSE(Exists(file + ".OK"));
+}
+
+TEST(MessageRequest, AppendsToMessagesNotYetCollected) {
+  Office office;
+  for (const char* text : {"one", "two"}) {
+    std::string file = office.Put("Cy", "MESSAGE.TXT", std::string("Ann\r\nS\r\n") + text + "\r\n");
+    EXPECT_TRUE(office.install.server.ProcessMessageRequest(file, office.cy));
+  }
+  EXPECT_EQ(office.Answer("Ann", "_4CLIENT.MESSAGE"), "S\r\nCy\r\none\r\nS\r\nCy\r\ntwo\r\n");
+  EXPECT_EQ(office.Answer("Ann", "_4CLIENT.MESSAGE.OK"), "done \r\n");
+}
+
+TEST(MessageRequest, WithoutRecipientsOrTextItIsDropped) {
+  for (const char* content : {"Ann\r\nSubject\r\n\r\n", "Ann\r\nSubject\r\n   \r\n", "Ann\r\nSubject\r\n",
+                              "Ann", "  \r\nSubject\r\nHello\r\n", ""}) {
+    SCOPED_TRACE(content);
+    Office office;
+    office.Put("Ann", "_4CLIENT.MESSAGE.OK", "done \r\n");
+    std::string file = office.Put("Cy", "MESSAGE.TXT", content);
+    office.Put("Cy", "MESSAGE.TXT.OK", "");
+
+    EXPECT_TRUE(office.install.server.ProcessMessageRequest(file, office.cy));
+
+    EXPECT_FALSE(Exists(file));
+    EXPECT_FALSE(Exists(file + ".OK"));
+    EXPECT_FALSE(office.Has("Ann", "_4CLIENT.MESSAGE"));
+    EXPECT_EQ(office.Answer("Ann", "_4CLIENT.MESSAGE.OK"), "done \r\n");
+    EXPECT_TRUE(office.Named("client_msg.log", 3).empty());
+  }
+}
+
+// ---- names that are not plain names ----------------------------------------------
+
+enum class Kind { Change, Add, Message };
+
+// Every file and folder below the program folder, with the files' contents.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    tree[entry.path().string()] =
+        entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
+  return tree;
+}
+
+TEST(RequestNames, ANameThatIsNotPlainIsAnUnknownUserAndTouchesNoFile) {
+  struct Case {
+    Kind kind;
+    std::string name;     // as the request holds it
+    std::string logged;   // the unknown-user line
+    std::string listed;   // the operator line, for a change
+  };
+  const std::string invalid = "Invalid user name requested by client ";
+  const std::string response = " - we should let them know by putting a response file";
+  const Case cases[] = {
+      {Kind::Change, "../x", invalid + "../X" + response, "Ann requesting changes but user '../X' does not exist"},
+      {Kind::Change, "a/b", invalid + "A/B" + response, "Ann requesting changes but user 'A/B' does not exist"},
+      {Kind::Change, "..", invalid + ".." + response, "Ann requesting changes but user '..' does not exist"},
+      {Kind::Change, "\\", invalid + "\\" + response, "Ann requesting changes but user '\\' does not exist"},
+      {Kind::Add, "../x", invalid + "../x" + response, ""},
+      {Kind::Add, "a/b", invalid + "a/b" + response, ""},
+      {Kind::Add, "..", invalid + ".." + response, ""},
+      {Kind::Add, "", invalid + response, ""},
+      {Kind::Message, "../x", "ERROR - user sent message to dummy user '../x'", ""},
+      {Kind::Message, "a/b", "ERROR - user sent message to dummy user 'a/b'", ""},
+      {Kind::Message, "..", "ERROR - user sent message to dummy user '..'", ""},
+      {Kind::Message, "\\", "ERROR - user sent message to dummy user ''", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Office office;
+    const std::string clients = office.install.program / "clients/";
+    const std::string users = office.install.usersPath;
+    // Answer files where the names would lead: above the users folder, in it,
+    // and in a folder below it.
+    for (const std::string& folder : {clients, clients + "x/", users, users + "a/b/"}) {
+      std::filesystem::create_directories(folder);
+      for (const char* name : {"_4CLIENT.CHANGE.OK", "_4CLIENT.MESSAGE.OK"})
+        WriteFile(folder + name, "earlier answer\r\n");
+    }
+    WriteFile(users + "\\_4CLIENT.CHANGE.OK", "earlier answer\r\n");
+    std::string request;
+    switch (c.kind) {
+      case Kind::Change:
+        request = office.Put("Ann", "_CHANGE_REQUEST.TXT",
+                             ChangeGroup(RecordLine(kClientText + c.name), RecordLine("")));
+        break;
+      case Kind::Add:
+        request = office.Put("Ann", "ADD.TXT", c.name + kSep + RecordLine("") + "\r\n");
+        break;
+      case Kind::Message:
+        request = office.Put("Ann", "MESSAGE.TXT", c.name + "\r\nSubject\r\nHello\r\n");
+        office.Put("Ann", "MESSAGE.TXT.OK", "");
+        break;
+    }
+    auto before = Snapshot(office.install.program.path());
+    before.erase(request);
+    before.erase(request + ".OK");
+
+    bool handled = c.kind == Kind::Change ? office.install.server.ReadChangeRequest(request, office.ann)
+                   : c.kind == Kind::Add  ? office.install.server.ProcessAddRequest(request, office.ann)
+                                          : office.install.server.ProcessMessageRequest(request, office.ann);
+
+    EXPECT_TRUE(handled);
+    auto after = Snapshot(office.install.program.path());
+    after.erase(request);
+    after.erase(request + ".OK");
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(office.Logged(c.logged));
+    if (c.kind != Kind::Message) {
+      const std::string svrReq = "The user " + c.logged.substr(invalid.size(), c.logged.size() - invalid.size() - response.size()) + "Does not exist";
+      EXPECT_EQ(office.Named("svr_req.log", 1), std::vector<std::string>{svrReq});
+    }
+    if (!c.listed.empty()) EXPECT_TRUE(office.Listed(c.listed));
+  }
+}
+
+// ---- requests that cannot be read yet ----------------------------------------------
+
+TEST(RequestReading, ARequestHeldByAnotherProgramIsKeptForALaterScan) {
+  for (Kind kind : {Kind::Change, Kind::Add, Kind::Message}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Office office;
+    std::string name, content, answer;
+    switch (kind) {
+      case Kind::Change:
+        name = "_CHANGE_REQUEST.TXT";
+        content = ChangeGroup(RecordLine(kClientText + "Bob"), RecordLine(kClientText + "Bob"));
+        answer = "_4CLIENT.CHANGE";
+        break;
+      case Kind::Add:
+        name = "ADD.TXT";
+        content = "Bob" + kSep + RecordLine("") + "\r\n";
+        answer = "_4CLIENT.ADD";
+        break;
+      case Kind::Message:
+        name = "MESSAGE.TXT";
+        content = "Bob\r\nSubject\r\nHello\r\n";
+        answer = "_4CLIENT.MESSAGE";
+        break;
+    }
+    const std::string file = office.install.UserFile("Ann", name);
+    office.Put("Ann", name + ".OK", "");
+    auto handle = [&] {
+      cDiaryServer& server = office.install.server;
+      return kind == Kind::Change ? server.ReadChangeRequest(file, office.ann)
+             : kind == Kind::Add  ? server.ProcessAddRequest(file, office.ann)
+                                  : server.ProcessMessageRequest(file, office.ann);
+    };
+    platform::LockedFile writer;
+    platform::IoError error;
+    ASSERT_TRUE(writer.Open(file, platform::OpenMode::Write, error));
+    ASSERT_TRUE(writer.Write(content, error));
+
+    EXPECT_FALSE(handle());
+    EXPECT_TRUE(Exists(file));
+    EXPECT_TRUE(Exists(file + ".OK"));
+    EXPECT_FALSE(office.Has("Bob", answer));
+
+    writer.Close();
+    EXPECT_TRUE(handle());
+    EXPECT_TRUE(office.Has("Bob", answer));
+  }
+}
+
+}  // namespace

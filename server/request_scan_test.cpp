@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "server/default_lists.h"
+#include "server/server_test_support.h"
+#include "server/server_ticks.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+class ScanTest : public ::testing::Test {
+ protected:
+  ScanTest() : ann(install.AddUser("Ann")) {}
+  std::string File(const std::string& name) const { return install.UserFile("Ann", name); }
+  void Put(const std::string& name, const std::string& content = "x") { WriteFile(File(name), content); }
+  void Scan() { install.server.ScanForRequests(); }
+
+  ServerInstallation install;
+  cUser& ann;
+};
+
+TEST_F(ScanTest, ASearchWaitsForItsConfirmationThenGoesToTheSearchWorker) {
+  install.StandIn("Gatherer");
+  ScopedLogLevel level(3);
+  Put("REQUEST.TXT", "[search]\r\ndetail=lunch\r\n");
+  Scan();
+  Scan();
+  EXPECT_TRUE(Exists(File("REQUEST.TXT")));
+  EXPECT_EQ(gNumSearchRequests, 0);
+  EXPECT_EQ(std::count_if(install.log.named.begin(), install.log.named.end(),
+                          [](const auto& line) {
+                            return line.text ==
+                                   "         found request file - waiting for confirmation file";
+                          }),
+            2);
+
+  Put("REQUEST.TXT.OK");
+  Scan();
+  EXPECT_EQ(gNumSearchRequests, 1);
+  EXPECT_FALSE(Exists(File("REQUEST.TXT")));
+  EXPECT_FALSE(Exists(File("REQUEST.TXT.OK")));
+  EXPECT_EQ(ReadFile(File("REQUEST.TXT_IN_PROGRESS")), "[search]\r\ndetail=lunch\r\n");
+  EXPECT_EQ(ann.status, "Searching for data");
+  EXPECT_EQ(install.Calls("Gatherer"),
+            std::vector<std::string>{File("REQUEST.TXT_IN_PROGRESS") + ", " + File("RESULTS.TXT") +
+                                     ", " + File("RESULTS.TXT.OK")});
+  Scan();  // the in-progress copy belongs to the search worker
+  EXPECT_TRUE(Exists(File("REQUEST.TXT_IN_PROGRESS")));
+}
+
+TEST_F(ScanTest, LogOnAndOffAreActedOnAtOnceInAnyCase) {
+  struct Case {
+    std::string file;
+    std::string statusPattern;
+    std::string listLine;
+  } cases[] = {
+      {"alive.txt", "LOGGED ON \\d\\d:\\d\\d:\\d\\d", "User Ann is logged on"},
+      {"ALIVE.TXT.OK", "LOGGED ON \\d\\d:\\d\\d:\\d\\d", "User Ann is logged on"},
+      {"Exit.txt", "", "User Ann logged off"},
+      {"DEAD", "", "User Ann logged off"},
+  };
+  for (const auto& c : cases) {
+    ann.status = "something";
+    install.window.log.Clear();
+    Put(c.file);
+    Scan();
+    EXPECT_FALSE(Exists(File(c.file))) << c.file;
+    EXPECT_TRUE(std::regex_match(ann.status, std::regex(c.statusPattern))) << ann.status;
+    ASSERT_EQ(install.window.log.items.size(), 1u) << c.file;
+    EXPECT_EQ(install.window.log.items[0].substr(25), c.listLine);
+    // A changed state is published to every user.
+    EXPECT_EQ(ReadFile(File("USERS.TXT")), "Ann , " + ann.status + "\r\n");
+  }
+}
+
+TEST_F(ScanTest, ChatPingsAreAnsweredAndTheAnswerIsNotAPing) {
+  Put("CHAT.TXT");
+  Scan();
+  Put("chat.txt");
+  Scan();
+  Scan();
+  EXPECT_EQ(ReadFile(File("CHAT.TXT.OK")), "Yes, the server is here!\r\nYes, the server is here!\r\n");
+  EXPECT_EQ(gNumPings, 2);
+  EXPECT_TRUE(std::regex_match(ann.status, std::regex("last polled \\d\\d:\\d\\d:\\d\\d")));
+}
+
+TEST_F(ScanTest, NineRequestsAFolderAScan) {
+  for (int i = 1; i <= 12; ++i) Put("CHAT." + std::to_string(i));
+  Scan();
+  EXPECT_EQ(gNumPings, 9);
+  Scan();
+  EXPECT_EQ(gNumPings, 12);
+}
+
+// The server's own files must not fill the nine places of a scan.
+TEST_F(ScanTest, PermanentFilesDoNotHoldBackALaterRequest) {
+  for (const char* own : {"ALL_DATA.TXT", "CHAT.TXT.OK", "COMMON_LOCATIONS.TXT",
+                          "COMMON_REFERENCES.TXT", "RESULTS.TXT", "sample-orvanta.ini",
+                          "SERVER.FIN", "USERS.TXT", "_4CLIENT.ADD", "old.BAK",
+                          "REQUEST.TXT_IN_PROGRESS"})
+    Put(own);
+  Put("ZNOTES.DOC");
+  Scan();
+  EXPECT_FALSE(Exists(File("ZNOTES.DOC")));
+  EXPECT_TRUE(Exists(install.backupPath + "ZNOTES.DOC.Ann"));
+  for (const char* own : {"ALL_DATA.TXT", "SERVER.FIN", "_4CLIENT.ADD", "REQUEST.TXT_IN_PROGRESS"})
+    EXPECT_TRUE(Exists(File(own))) << own;
+}
+
+TEST_F(ScanTest, DataFilesBecomeMasterCopiesWithTheirBackup) {
+  install.StandIn("Indexer");
+  Put("D200310.DAT", "first version\r\n");
+  Scan();
+  EXPECT_TRUE(Exists(File("D200310.DAT")));  // waits for its confirmation
+  Put("D200310.DAT.OK");
+  Scan();
+  EXPECT_EQ(ReadFile(install.dataPath + "D200310.Ann"), "first version\r\n");
+  EXPECT_FALSE(Exists(File("D200310.DAT")));
+  EXPECT_FALSE(Exists(File("D200310.DAT.OK")));
+  EXPECT_EQ(install.Calls("Indexer"), std::vector<std::string>{"runSilent"});
+
+  Put("d200310.dat", "second version\r\n");
+  Put("d200310.dat.ok");
+  Scan();
+  EXPECT_EQ(ReadFile(install.dataPath + "D200310.Ann"), "second version\r\n");
+  // Names are found without regard to case, and made as the client spells them.
+  EXPECT_EQ(ReadFile(platform::ResolveName(install.backupPath + "D200310.Ann")), "first version\r\n");
+  EXPECT_EQ(ReadFile(File("SERVER.FIN")), "DONE\r\nDONE\r\n");
+  EXPECT_EQ(gNumDataSaves, 2);
+  EXPECT_EQ(gNumDataFiles, 3);  // the master, the ".BAK" its copy kept, and CUSERS.TXT
+}
+
+TEST_F(ScanTest, ADataFileNameWithoutAnExtensionIsSavedUnderTheDisplayName) {
+  install.StandIn("Indexer");
+  Put("DIARY", "data");
+  Put("DIARY.OK");
+  Scan();
+  EXPECT_EQ(ReadFile(install.dataPath + "Ann"), "data");
+}
+
+TEST_F(ScanTest, AStrayConfirmationChangesNothing) {
+  for (const char* stray : {"D200310.DAT.OK", "ADD.TXT.OK", "MESSAGE.TXT.OK", "FIND.OK"}) Put(stray);
+  Scan();
+  Scan();
+  for (const char* stray : {"D200310.DAT.OK", "ADD.TXT.OK", "MESSAGE.TXT.OK", "FIND.OK"})
+    EXPECT_TRUE(Exists(File(stray))) << stray;
+  EXPECT_FALSE(Exists(File("SERVER.FIN")));
+  EXPECT_EQ(gNumDataSaves, 0);
+  EXPECT_TRUE(install.dialogs.messages.empty());
+}
+
+TEST_F(ScanTest, AFailedSaveKeepsTheClientsFilesAndBothCopies) {
+  install.StandIn("Indexer");
+  WriteFile(install.dataPath + "D200310.Ann", "master");
+  WriteFile(install.backupPath + "D200310.Ann", "backup");
+  Put("D200310.DAT", "new");
+  Put("D200310.DAT.OK");
+  platform::LockedFile reader;  // another program is reading the master
+  platform::IoError error;
+  ASSERT_TRUE(reader.Open(install.dataPath + "D200310.Ann", platform::OpenMode::Read, error));
+  Scan();
+  EXPECT_EQ(ReadFile(install.dataPath + "D200310.Ann"), "master");
+  EXPECT_EQ(ReadFile(install.backupPath + "D200310.Ann"), "master");
+  EXPECT_TRUE(Exists(File("D200310.DAT")));
+  EXPECT_TRUE(Exists(File("D200310.DAT.OK")));
+  EXPECT_FALSE(Exists(File("SERVER.FIN")));
+  ASSERT_EQ(install.dialogs.messages.size(), 1u);
+  EXPECT_EQ(install.dialogs.messages[0].text, "PROBLEM COPYING FILE");
+
+  reader.Close();  // the next scan saves it
+  Scan();
+  EXPECT_EQ(ReadFile(install.dataPath + "D200310.Ann"), "new");
+  EXPECT_EQ(ReadFile(File("SERVER.FIN")), "DONE\r\n");
+}
+
+TEST_F(ScanTest, UnknownFilesAreBackedUpThenDeleted) {
+  Put("notes.doc", "minutes");
+  Scan();
+  EXPECT_EQ(ReadFile(install.backupPath + "NOTES.DOC.Ann"), "minutes");
+  EXPECT_FALSE(Exists(File("notes.doc")));
+  EXPECT_EQ(ann.status, "Backing up File");
+
+  std::filesystem::remove_all(install.backupPath);
+  Put("other.doc");
+  Scan();
+  EXPECT_TRUE(Exists(File("other.doc")));
+  EXPECT_TRUE(install.log.contains("Backup failed: cant copy " + File("other.doc")));
+}
+
+TEST_F(ScanTest, FoldersThatAreNotOursAreNeverScanned) {
+  testing_support::TempFolder outside;
+  WriteFile(outside / "ALIVE.TXT", "x");
+  gUsers.AddDefault("U9", "Eve", "", "", "", "", outside.path(), "", "", "");
+  cUser& dotted = install.AddUser("Bob");
+  dotted.DisplayName = "../Bob";
+  WriteFile(install.UserFile("Bob", "ALIVE.TXT"), "x");
+  Scan();
+  EXPECT_TRUE(Exists(outside / "ALIVE.TXT"));
+  EXPECT_TRUE(Exists(install.UserFile("Bob", "ALIVE.TXT")));
+}
+
+TEST_F(ScanTest, TheListIsClearedBeyondItsLimit) {
+  for (int i = 0; i < 1500; ++i) install.window.log.AddItem("line");
+  Scan();
+  EXPECT_EQ(install.window.log.Count(), 1500u);  // 1000 is the limit with tracing only
+  for (int i = 0; i < 2600; ++i) install.window.log.AddItem("line");
+  Scan();
+  ASSERT_EQ(install.window.log.Count(), 1u);
+  EXPECT_EQ(install.window.log.items[0].substr(25), "LISTBOX Cleared after 4000 trace logs");
+}
+
+TEST(ScanSpeed, TimerIntervalFromTheSpeedValue) {
+  struct Case {
+    double speed;
+    int interval;
+  } cases[] = {{1, 1}, {33, 2}, {55, 2}, {200, 9}, {2000, 91}, {5000, 227}, {32000, 1455}};
+  for (const auto& c : cases) EXPECT_EQ(timerIntervalFor(c.speed), c.interval) << c.speed;
+}
+
+TEST(ScanSpeed, TheBoxIsCorrectedAndWrittenToTheSettings) {
+  ServerInstallation install;
+  ServerTicks ticks(install.window);
+  struct Case {
+    std::string typed, kept;
+    int interval;
+  } cases[] = {{"", "1", 1}, {"45000", "32000", 1455}, {"0", "1", 1}, {"2000", "2000", 91},
+               {"abc", "1", 1}};
+  for (const auto& c : cases) {
+    install.window.nice = c.typed;
+    ticks.txtNice_Change();
+    EXPECT_EQ(install.window.nice, c.kept) << c.typed;
+    EXPECT_EQ(install.window.timerInterval, c.interval) << c.typed;
+    EXPECT_EQ(ReadIniValue(gIniPath, "performance", "interval"), c.kept) << c.typed;
+  }
+}
+
+TEST(TimerTick, ScansAndShowsTheStatistics) {
+  ServerInstallation install;
+  install.AddUser("Ann");
+  gDiaryServer = std::make_unique<cDiaryServer>();
+  gDiaryServer->init(install.window.log, install.window.current, install.window.info, 0,
+                     install.window);
+  WriteFile(install.UserFile("Ann", "CHAT.TXT"), "x");
+  ServerTicks ticks(install.window);
+  ticks.timerServer_Timer();
+  EXPECT_EQ(gDiaryServer->scanCount(), 1);
+  EXPECT_EQ(install.window.numScans.caption,
+            "1 Pings \r\n0 Data saves \r\n0 Search requests \r\n");
+  EXPECT_EQ(install.window.userInfo.caption.substr(0, 24), "1 of 1 users active\r\n0 D");
+  EXPECT_EQ(install.window.current.caption.substr(0, 10), "Scanning 1");
+  gDiaryServer.reset();
+}
+
+}  // namespace

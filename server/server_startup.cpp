@@ -1,0 +1,138 @@
+#include "server_startup.h"
+
+#include "cdiaryserver.h"
+#include "foundation/launcher.h"
+#include "foundation/network_check.h"
+#include "foundation/path_utils.h"
+#include "foundation/server_settings.h"
+#include "foundation/settings_access.h"
+#include "platform/dialogs.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/program.h"
+#include "platform/vbruntime.h"
+#include "server_state.h"
+#include "users/cusers.h"
+
+namespace {
+
+const char kNotConfigured[] = "The server has not been configured. ServerSetup program will now start";
+
+void startSetupProgram() { LaunchProgram(inProgramFolder("Outfitter.exe"), false, ""); }
+
+// The files a client leaves that mean nothing once the server restarts.
+const char* const kStaleFiles[] = {"REQUEST.TXT", "RESULTS.TXT", "RESULTS.TXT.OK", "REQUEST.TXT.OK",
+                                   "SERVER.FIN",  "ALIVE.TXT",   "DEAD.TXT"};
+
+}  // namespace
+
+std::string clampedInterval(const std::string& text) {
+  const double value = vb::Val(text);
+  if (value > serverini::kFastestSpeed) return "32000";
+  if (value < serverini::kSlowestSpeed) return "1";
+  return text;
+}
+
+void LoadServerSettings() {
+  using namespace serverini;
+  gDataPath = ReadIniValue(gIniPath, kServer, kDataPath);
+  gUserPath = ReadIniValue(gIniPath, kNetwork, kUserPath);
+  gBackupDataPath = ReadIniValue(gIniPath, kServer, kBackupDataPath);
+  gClientRootDataPath = ReadIniValue(gIniPath, kServer, kClientRootDataPath);
+  gPublicMessagesPath = ReadIniValue(gIniPath, kServer, kPublicMessagesPath);
+  gClientToolsPath = ReadIniValue(gIniPath, kServer, kClientToolsPath);
+  gDefaultLocalPath = ReadIniValue(gIniPath, kClient, kDefaultLocalPath);
+  gDefaultClientsNetworkPath = ReadIniValue(gIniPath, kClient, kDefaultClientsNetworkPath);
+  gInterval = clampedInterval(ReadIniValue(gIniPath, kPerformance, kInterval));
+}
+
+bool InitServer(ServerWindow& window) {
+  gIniPath = serverini::path();
+  if (!platform::FileExists(gIniPath)) {
+    programLog().log(kNotConfigured, 0);
+    startSetupProgram();
+    return false;
+  }
+  LoadServerSettings();
+  gUsers = cUsers();
+  if (gDataPath.empty() || !platform::FolderExists(gDataPath)) {
+    platform::MsgBox("The users dataPath is invalid - you need to run server setup",
+                     platform::Buttons::OK, "No Users Path", platform::Icon::Critical);
+    startSetupProgram();
+    return false;
+  }
+  gUsers.init(gDataPath);
+  gUsers.LoadFromDisk(false);
+  gUsers.ListUsers(window.lstUsers());
+
+  gDiaryServer = std::make_unique<cDiaryServer>();
+  gDiaryServer->init(window.lstLog(), window.lblCurrent(), window.lblInfo(), 0, window);
+  gDiaryServer->dataPath(gDataPath);
+  gDiaryServer->dataPathBackup(gBackupDataPath);
+  if (gDiaryServer->dataPath().empty() || gDiaryServer->dataPathBackup().empty()) {
+    programLog().log(kNotConfigured, 0);
+    startSetupProgram();
+    return false;
+  }
+  ClearUserRequestFiles();
+  return true;
+}
+
+bool StartServer(ServerWindow& window) {
+  gLogLevel = 1;
+  std::string logFile, errorFile, tempFile;
+  gLog.init(logFile, errorFile, tempFile, false, 0);
+  setProgramLog(&gLog);
+  programLog().log("Server started - version : " + gLog.getAppVersionString(), 0);
+  platform::DoEvents();
+
+  if (!InitServer(window)) return false;
+  window.setTxtNice(gInterval);
+  requestLog("Server autostarting on form_load");
+  window.setCaption("Orvanta Server - " + gLog.getAppVersionString());
+  platform::DoEvents();
+  platform::DoEvents();
+  gDiaryDataPath = gDataPath;
+
+  std::string clientRoot = gClientRootDataPath;
+  if (!CheckServerShare(window.lstLog(), clientRoot)) {
+    for (const std::string& line :
+         {std::string("====================================================="),
+          std::string("             -= ERROR =-"), " the path " + gClientRootDataPath,
+          std::string(" needs to be shared publically as 'netserver'"), std::string(" "),
+          std::string("=====================================================")})
+      window.lstLog().AddItem(line);
+  }
+  gDiaryServer->Run();
+  platform::DoEvents();
+  return true;
+}
+
+void ClearUserRequestFiles() {
+  for (const auto& user : gUsers.NewEnum()) {
+    if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
+    for (const char* name : kStaleFiles) {
+      std::string folder = user->serverPath;
+      platform::IoError ignored;
+      platform::DeleteFile(JoinPath(folder, name), ignored);
+    }
+  }
+}
+
+void RunIndexer() { LaunchProgram(inProgramFolder("indexer.exe"), true, "runSilent"); }
+
+void SafeKill(const std::string& fileName) {
+  if (!platform::FileExists(fileName)) {
+    programLog().log("SafeKill - file didnt exist to kill " + fileName, 3);
+    return;
+  }
+  platform::IoError error;
+  platform::DeleteFile(fileName, error);
+  if (platform::FileExists(fileName)) {
+    programLog().log("SafeKill - could not delete " + fileName, 3);
+    std::string errors = inProgramFolder("svr_err.log");
+    programLog().pimlog(errors, "SafeKill - could not delete (locked open?)" + fileName, 1, 0, "");
+    return;
+  }
+  programLog().log("SafeKill - Successfully Deleted " + fileName, 3);
+}
