@@ -68,8 +68,8 @@ void cDiaryServer::dataPathBackup(const std::string& folder) {
 }
 
 void cDiaryServer::ChangeDataPath() {
-  auto answer = platform::InputBox("Enter the new datapath ", "Changing Master Root Datapath",
-                                   dataPath_);
+  auto answer =
+      platform::InputBox("Enter the new datapath ", "Changing Master Root Datapath", dataPath_);
   if (!answer || answer->empty()) return;
   if (!platform::FolderExists(*answer)) {
     platform::MsgBox("The directory doesnt exist USE PATH CLASS");

@@ -25,8 +25,8 @@ std::string withSeparator(const std::string& folder) {
 bool sameContent(const std::string& a, const std::string& b) {
   std::string first, second;
   platform::IoError ignored;
-  return platform::ReadWholeFile(a, first, ignored) && platform::ReadWholeFile(b, second, ignored) &&
-         first == second;
+  return platform::ReadWholeFile(a, first, ignored) &&
+         platform::ReadWholeFile(b, second, ignored) && first == second;
 }
 
 std::vector<std::string> dataFiles(const std::string& folder, long& count) {
@@ -52,7 +52,8 @@ void cDiaryServer::FindData(const std::string& baseName, const cUser& user) {
   if (!SafeFileCopy(baseName, inProgress, false, false)) {
     // The request stays for a later scan rather than being lost unread.
     platform::MsgBox(
-        "Error occurred finding data - request not handled. \r\nThe request could not be copied to " +
+        "Error occurred finding data - request not handled. \r\nThe request could not be copied "
+        "to " +
         inProgress);
     return;
   }
@@ -60,7 +61,8 @@ void cDiaryServer::FindData(const std::string& baseName, const cUser& user) {
   SafeKill(baseName + ".OK");
   std::string folder = user.serverPath;
   const std::string results = JoinPath(folder, "RESULTS.TXT");
-  const std::string arguments = inProgress + ", " + results + ", " + JoinPath(folder, "RESULTS.TXT.OK");
+  const std::string arguments =
+      inProgress + ", " + results + ", " + JoinPath(folder, "RESULTS.TXT.OK");
   requestLog("FindData : launching " + inProgramFolder("Gatherer.exe ") + arguments);
   LaunchProgram(inProgramFolder("Gatherer.exe"), true, arguments);
 }

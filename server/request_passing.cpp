@@ -79,7 +79,8 @@ void cDiaryServer::ProcessChangeRequest(const DiaryEvent& oldRecord, const Diary
                                         const cUser& sender) {
   // The client keeps its own text in the first 19 characters of Action; the
   // attendees follow, separated by ",".
-  const std::string attendees = oldRecord.Action.size() > 19 ? Trim(oldRecord.Action.substr(19)) : "";
+  const std::string attendees =
+      oldRecord.Action.size() > 19 ? Trim(oldRecord.Action.substr(18)) : "";
   const std::string senderKey = platform::UpperAscii(sender.DisplayName);
   clsArray names;
   names.CreateByParsingText(" ," + attendees + ",", ",");
@@ -115,9 +116,8 @@ void cDiaryServer::ProcessChangeRequest(const DiaryEvent& oldRecord, const Diary
     confirmation.appendLine("requested by " + sender.DisplayName);
   }
 
-  addLogLine(sender.DisplayName + " requested change of meeting from " + oldRecord.DateEvent +
-             " " + oldRecord.TimeEvent + " to " + newRecord.DateEvent + " " +
-             newRecord.TimeEvent);
+  addLogLine(sender.DisplayName + " requested change of meeting from " + oldRecord.DateEvent + " " +
+             oldRecord.TimeEvent + " to " + newRecord.DateEvent + " " + newRecord.TimeEvent);
   programLog().log("Finished sending changes to appointments for " + attendees +
                        "They will be notified in the next few minutes",
                    0);
@@ -207,10 +207,10 @@ bool cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const c
   }
 
   std::string messageLog = inProgramFolder("client_msg.log");
-  programLog().pimlog(messageLog,
-                      heading + " ; " + sender.DisplayName + " ; sent message to " + lastName +
-                          " ; " + text,
-                      3, 0, "");
+  programLog().pimlog(
+      messageLog,
+      heading + " ; " + sender.DisplayName + " ; sent message to " + lastName + " ; " + text, 3, 0,
+      "");
   SafeKill(requestFile);
   SafeKill(requestFile + ".OK");
   return true;

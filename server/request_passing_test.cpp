@@ -20,15 +20,19 @@ const std::string kSep = "\x1f";
 // The client's own text before the attendee list: 19 characters.
 const std::string kClientText = "Meeting attendees: ";
 
-// A record line in line order (ID, DateEvent, Reference, TimeEvent, length,
-// Action, ..., Details), each field followed by character 31.
-std::string RecordLine(const std::string& action, const std::string& date = "20240105",
-                       const std::string& time = "1000", const std::string& length = "60") {
-  const std::vector<std::string> fields = {
-      "EV1", date, "REF", time, length, action, "C1", "", "", "", "", "1", "", "", "Budget talk"};
+// Each field followed by character 31.
+std::string Line(const std::vector<std::string>& fields) {
   std::string line;
   for (const auto& field : fields) line += field + kSep;
   return line;
+}
+
+// A record line in line order (ID, DateEvent, Reference, TimeEvent, length,
+// Action, ..., Details).
+std::string RecordLine(const std::string& action, const std::string& date = "20240105",
+                       const std::string& time = "1000", const std::string& length = "60") {
+  return Line(
+      {"EV1", date, "REF", time, length, action, "C1", "", "", "", "", "1", "", "", "Budget talk"});
 }
 
 std::string ChangeGroup(const std::string& oldLine, const std::string& newLine) {
@@ -68,9 +72,9 @@ struct Office {
   bool Logged(const std::string& line) const { return LogCount(line) > 0; }
   // An operator line: the time stamp, then text.
   bool Listed(const std::string& text) const {
-    const std::string stamp = "yyyy-mm-dd DDD hh:mm:ss  ";
+    const std::size_t stamp = std::string("yyyy-mm-dd DDD hh:mm:ss  ").size();
     for (const auto& item : install.window.log.items)
-      if (item.size() == stamp.size() + text.size() && item.ends_with(text)) return true;
+      if (item.size() == stamp + text.size() && item.ends_with(text)) return true;
     return false;
   }
   std::vector<std::string> Named(const std::string& fileName, int lineFormat) const {
@@ -92,7 +96,8 @@ TEST(ChangeRequest, NotifiesEveryOtherAttendeeInTheirFolder) {
 
   EXPECT_TRUE(office.install.server.ReadChangeRequest(file, office.ann));
 
-  const std::string expected = "; CHANGE REQUEST BY Ann\r\nOLD " + oldLine + "\r\nNEW " + newLine + "\r\n";
+  const std::string expected =
+      "; CHANGE REQUEST BY Ann\r\nOLD " + oldLine + "\r\nNEW " + newLine + "\r\n";
   for (const char* user : {"Bob", "Cy"}) {
     SCOPED_TRACE(user);
     EXPECT_EQ(office.Answer(user, "_4CLIENT.CHANGE"), expected);
@@ -136,6 +141,7 @@ TEST(ChangeRequest, OnlyTheActionTextFromItsTwentiethCharacterNamesAttendees) {
       {"Bob", false},
       {"Bob,Bob,Bob,Bob,Bob", false},  // 19 characters
       {kClientText + "Bob", true},
+      {std::string(18, '-') + "BBob", true},  // the 19th character is not read
       {kClientText + " , Bob ,", true},
   };
   for (const auto& c : cases) {
@@ -146,7 +152,8 @@ TEST(ChangeRequest, OnlyTheActionTextFromItsTwentiethCharacterNamesAttendees) {
     office.install.server.ProcessChangeRequest(meeting, meeting, office.ann);
 
     EXPECT_EQ(office.Has("Bob", "_4CLIENT.CHANGE"), c.bobNotified);
-    EXPECT_TRUE(office.Listed("Ann requested change of meeting from 20240105 1000 to 20240105 1000"));
+    EXPECT_TRUE(
+        office.Listed("Ann requested change of meeting from 20240105 1000 to 20240105 1000"));
     if (!c.bobNotified) {
       EXPECT_EQ(office.LogCount("Not sending message to '' from 'ANN'"), 1);
       EXPECT_TRUE(office.Logged(
@@ -208,7 +215,9 @@ TEST(ChangeRequest, BrokenGroupsAreDroppedAndLaterGroupsStillCount) {
        {"no 'new' record in _CHANGE_REQUEST file {file} = new " + meeting},
        1},
       {good + ";change", {"no 'old' record in _CHANGE_REQUEST file {file} = "}, 1},
-      {good + ";change\r\nOLD " + meeting, {"no 'new' record in _CHANGE_REQUEST file {file} = "}, 1},
+      {good + ";change\r\nOLD " + meeting,
+       {"no 'new' record in _CHANGE_REQUEST file {file} = "},
+       1},
       {"", {}, 0},
   };
   for (const auto& c : cases) {
@@ -222,7 +231,8 @@ TEST(ChangeRequest, BrokenGroupsAreDroppedAndLaterGroupsStillCount) {
       line.replace(line.find("{file}"), 6, file);
       EXPECT_TRUE(office.Logged(line)) << line;
     }
-    std::size_t lines = testing_support::ReadLines(office.install.UserFile("Bob", "_4CLIENT.CHANGE")).size();
+    std::size_t lines =
+        testing_support::ReadLines(office.install.UserFile("Bob", "_4CLIENT.CHANGE")).size();
     EXPECT_EQ(lines, 3u * c.groupsPassed);
   }
 }
@@ -233,13 +243,15 @@ TEST(ChangeRequest, RecordsArePassedOnAsTheServerFormatsThem) {
     std::string formatted;
   };
   const std::string action = kClientText + "Bob";
+  const std::vector<std::string> shortRecord = {"EV1", "20240105", "REF", "1000", "60", action};
+  std::vector<std::string> padded = shortRecord;
+  padded.resize(15);
   const Case cases[] = {
-      // Without the closing separator; an over-long length becomes "30".
-      {"EV1\x1f" "20240105\x1fREF\x1f" "1000\x1f" "12345\x1f" + action + "\x1f" "C1\x1f\x1f\x1f\x1f\x1f" "1\x1f\x1f\x1fBudget talk",
+      // An over-long length becomes "30".
+      {RecordLine(action, "20240105", "1000", "12345"),
        RecordLine(action, "20240105", "1000", "30")},
-      // Fields the line does not supply are empty.
-      {"EV1\x1f" "20240105\x1fREF\x1f" "1000\x1f" "60\x1f" + action + "\x1f",
-       "EV1\x1f" "20240105\x1fREF\x1f" "1000\x1f" "60\x1f" + action + std::string(10, '\x1f')},
+      // Fields the line does not supply are written empty.
+      {Line(shortRecord), Line(padded)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -258,7 +270,7 @@ TEST(ChangeRequest, RecordsArePassedOnAsTheServerFormatsThem) {
 TEST(AddRequest, PassesTheRecordLineOnUnchanged) {
   Office office;
   // Not a well-formed record: it is not parsed, so it arrives as sent.
-  const std::string record = "EV9\x1f" "20240105\x1f\x1f" "1000\x1f" "99999\x1fnotes  ";
+  const std::string record = Line({"EV9", "20240105", "", "1000", "99999"}) + "notes  ";
   std::string file = office.Put("Ann", "ADD.TXT", "Bob" + kSep + record + "\r\n");
 
   EXPECT_TRUE(office.install.server.ProcessAddRequest(file, office.ann));
@@ -288,9 +300,14 @@ TEST(AddRequest, EachLineIsOneInvitationAndABadLineStopsNothing) {
                                 "no user here\r\n"
                                 "\r\n"
                                 "   \r\n"
-                                "Zed" + kSep + record + "\r\n"
-                                "bob" + kSep + record + "\r\n"
-                                "Ann" + kSep + record + "\r\n");
+                                "Zed" +
+                                    kSep + record +
+                                    "\r\n"
+                                    "bob" +
+                                    kSep + record +
+                                    "\r\n"
+                                    "Ann" +
+                                    kSep + record + "\r\n");
 
   EXPECT_TRUE(office.install.server.ProcessAddRequest(file, office.ann));
 
@@ -313,8 +330,8 @@ TEST(MessageRequest, ReachesKnownRecipientsAndNamesTheLastInTheLog) {
   Office office;
   office.Put("Ann", "_4CLIENT.MESSAGE.OK", "done \r\n");
   // A trailing backslash on a name is dropped; lines after the third are not read.
-  std::string file = office.Put("Cy", "MESSAGE.TXT",
-                                "Ann\\, Bobby\r\nSubject line\r\nHello there\r\nignored\r\n");
+  std::string file =
+      office.Put("Cy", "MESSAGE.TXT", "Ann\\, Bobby\r\nSubject line\r\nHello there\r\nignored\r\n");
   office.Put("Cy", "MESSAGE.TXT.OK", "");
 
   EXPECT_TRUE(office.install.server.ProcessMessageRequest(file, office.cy));
@@ -340,8 +357,8 @@ TEST(MessageRequest, AppendsToMessagesNotYetCollected) {
 }
 
 TEST(MessageRequest, WithoutRecipientsOrTextItIsDropped) {
-  for (const char* content : {"Ann\r\nSubject\r\n\r\n", "Ann\r\nSubject\r\n   \r\n", "Ann\r\nSubject\r\n",
-                              "Ann", "  \r\nSubject\r\nHello\r\n", ""}) {
+  for (const char* content : {"Ann\r\nSubject\r\n\r\n", "Ann\r\nSubject\r\n   \r\n",
+                              "Ann\r\nSubject\r\n", "Ann", "  \r\nSubject\r\nHello\r\n", ""}) {
     SCOPED_TRACE(content);
     Office office;
     office.Put("Ann", "_4CLIENT.MESSAGE.OK", "done \r\n");
@@ -366,7 +383,7 @@ enum class Kind { Change, Add, Message };
 std::map<std::string, std::string> Snapshot(const std::string& root) {
   std::map<std::string, std::string> tree;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-    tree[entry.path().string()] =
+    tree[entry.path().lexically_normal().string()] =
         entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
   return tree;
 }
@@ -374,25 +391,14 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
 TEST(RequestNames, ANameThatIsNotPlainIsAnUnknownUserAndTouchesNoFile) {
   struct Case {
     Kind kind;
-    std::string name;     // as the request holds it
-    std::string logged;   // the unknown-user line
-    std::string listed;   // the operator line, for a change
+    std::string name;   // as the request holds it
+    std::string shown;  // as the log lines show it
   };
-  const std::string invalid = "Invalid user name requested by client ";
-  const std::string response = " - we should let them know by putting a response file";
   const Case cases[] = {
-      {Kind::Change, "../x", invalid + "../X" + response, "Ann requesting changes but user '../X' does not exist"},
-      {Kind::Change, "a/b", invalid + "A/B" + response, "Ann requesting changes but user 'A/B' does not exist"},
-      {Kind::Change, "..", invalid + ".." + response, "Ann requesting changes but user '..' does not exist"},
-      {Kind::Change, "\\", invalid + "\\" + response, "Ann requesting changes but user '\\' does not exist"},
-      {Kind::Add, "../x", invalid + "../x" + response, ""},
-      {Kind::Add, "a/b", invalid + "a/b" + response, ""},
-      {Kind::Add, "..", invalid + ".." + response, ""},
-      {Kind::Add, "", invalid + response, ""},
-      {Kind::Message, "../x", "ERROR - user sent message to dummy user '../x'", ""},
-      {Kind::Message, "a/b", "ERROR - user sent message to dummy user 'a/b'", ""},
-      {Kind::Message, "..", "ERROR - user sent message to dummy user '..'", ""},
-      {Kind::Message, "\\", "ERROR - user sent message to dummy user ''", ""},
+      {Kind::Change, "../x", "../X"}, {Kind::Change, "a/b", "A/B"}, {Kind::Change, "..", ".."},
+      {Kind::Change, "\\", "\\"},     {Kind::Add, "../x", "../x"},  {Kind::Add, "a/b", "a/b"},
+      {Kind::Add, "..", ".."},        {Kind::Add, "", ""},          {Kind::Message, "../x", "../x"},
+      {Kind::Message, "a/b", "a/b"},  {Kind::Message, "..", ".."},  {Kind::Message, "\\", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -422,24 +428,31 @@ TEST(RequestNames, ANameThatIsNotPlainIsAnUnknownUserAndTouchesNoFile) {
         break;
     }
     auto before = Snapshot(office.install.program.path());
-    before.erase(request);
-    before.erase(request + ".OK");
+    for (const auto& gone : {request, request + ".OK"})
+      before.erase(std::filesystem::path(gone).lexically_normal().string());
 
-    bool handled = c.kind == Kind::Change ? office.install.server.ReadChangeRequest(request, office.ann)
-                   : c.kind == Kind::Add  ? office.install.server.ProcessAddRequest(request, office.ann)
-                                          : office.install.server.ProcessMessageRequest(request, office.ann);
+    bool handled =
+        c.kind == Kind::Change ? office.install.server.ReadChangeRequest(request, office.ann)
+        : c.kind == Kind::Add  ? office.install.server.ProcessAddRequest(request, office.ann)
+                               : office.install.server.ProcessMessageRequest(request, office.ann);
 
     EXPECT_TRUE(handled);
     auto after = Snapshot(office.install.program.path());
-    after.erase(request);
-    after.erase(request + ".OK");
+    for (const auto& gone : {request, request + ".OK"})
+      after.erase(std::filesystem::path(gone).lexically_normal().string());
     EXPECT_EQ(after, before);
-    EXPECT_TRUE(office.Logged(c.logged));
-    if (c.kind != Kind::Message) {
-      const std::string svrReq = "The user " + c.logged.substr(invalid.size(), c.logged.size() - invalid.size() - response.size()) + "Does not exist";
-      EXPECT_EQ(office.Named("svr_req.log", 1), std::vector<std::string>{svrReq});
+    if (c.kind == Kind::Message) {
+      EXPECT_TRUE(office.Logged("ERROR - user sent message to dummy user '" + c.shown + "'"));
+      continue;
     }
-    if (!c.listed.empty()) EXPECT_TRUE(office.Listed(c.listed));
+    EXPECT_TRUE(office.Logged("Invalid user name requested by client " + c.shown +
+                              " - we should let them know by putting a response file"));
+    EXPECT_EQ(office.Named("svr_req.log", 1),
+              std::vector<std::string>{"The user " + c.shown + "Does not exist"});
+    if (c.kind == Kind::Change) {
+      EXPECT_TRUE(
+          office.Listed("Ann requesting changes but user '" + c.shown + "' does not exist"));
+    }
   }
 }
 

@@ -31,9 +31,10 @@ bool endsWith(const std::string& text, const std::string& end) {
 
 // The server's own answers and lists in a user folder, left to the clients.
 bool isSkipped(const std::string& upper) {
-  static const char* const kOwnFiles[] = {"USERS.TXT",    "SERVER.FIN",           "CHAT.TXT.OK",
-                                          "ALL_DATA.TXT", "COMMON_LOCATIONS.TXT", "COMMON_REFERENCES.TXT",
-                                          "SAMPLE-ORVANTA.INI"};
+  static const char* const kOwnFiles[] = {
+      "USERS.TXT",         "SERVER.FIN",           "CHAT.TXT.OK",
+      "ALL_DATA.TXT",      "COMMON_LOCATIONS.TXT", "COMMON_REFERENCES.TXT",
+      "SAMPLE-ORVANTA.INI"};
   if (upper.empty() || startsWith(upper, "RESULTS") || startsWith(upper, "_4CLIENT") ||
       endsWith(upper, "_IN_PROGRESS") || endsWith(upper, "BAK"))
     return true;

@@ -16,7 +16,9 @@ class ScanTest : public ::testing::Test {
  protected:
   ScanTest() : ann(install.AddUser("Ann")) {}
   std::string File(const std::string& name) const { return install.UserFile("Ann", name); }
-  void Put(const std::string& name, const std::string& content = "x") { WriteFile(File(name), content); }
+  void Put(const std::string& name, const std::string& content = "x") {
+    WriteFile(File(name), content);
+  }
   void Scan() { install.server.ScanForRequests(); }
 
   ServerInstallation install;
@@ -83,7 +85,8 @@ TEST_F(ScanTest, ChatPingsAreAnsweredAndTheAnswerIsNotAPing) {
   Put("chat.txt");
   Scan();
   Scan();
-  EXPECT_EQ(ReadFile(File("CHAT.TXT.OK")), "Yes, the server is here!\r\nYes, the server is here!\r\n");
+  EXPECT_EQ(ReadFile(File("CHAT.TXT.OK")),
+            "Yes, the server is here!\r\nYes, the server is here!\r\n");
   EXPECT_EQ(gNumPings, 2);
   EXPECT_TRUE(std::regex_match(ann.status, std::regex("last polled \\d\\d:\\d\\d:\\d\\d")));
 }
@@ -98,10 +101,10 @@ TEST_F(ScanTest, NineRequestsAFolderAScan) {
 
 // The server's own files must not fill the nine places of a scan.
 TEST_F(ScanTest, PermanentFilesDoNotHoldBackALaterRequest) {
-  for (const char* own : {"ALL_DATA.TXT", "CHAT.TXT.OK", "COMMON_LOCATIONS.TXT",
-                          "COMMON_REFERENCES.TXT", "RESULTS.TXT", "sample-orvanta.ini",
-                          "SERVER.FIN", "USERS.TXT", "_4CLIENT.ADD", "old.BAK",
-                          "REQUEST.TXT_IN_PROGRESS"})
+  for (const char* own :
+       {"ALL_DATA.TXT", "CHAT.TXT.OK", "COMMON_LOCATIONS.TXT", "COMMON_REFERENCES.TXT",
+        "RESULTS.TXT", "sample-orvanta.ini", "SERVER.FIN", "USERS.TXT", "_4CLIENT.ADD", "old.BAK",
+        "REQUEST.TXT_IN_PROGRESS"})
     Put(own);
   Put("ZNOTES.DOC");
   Scan();
@@ -128,7 +131,8 @@ TEST_F(ScanTest, DataFilesBecomeMasterCopiesWithTheirBackup) {
   Scan();
   EXPECT_EQ(ReadFile(install.dataPath + "D200310.Ann"), "second version\r\n");
   // Names are found without regard to case, and made as the client spells them.
-  EXPECT_EQ(ReadFile(platform::ResolveName(install.backupPath + "D200310.Ann")), "first version\r\n");
+  EXPECT_EQ(ReadFile(platform::ResolveName(install.backupPath + "D200310.Ann")),
+            "first version\r\n");
   EXPECT_EQ(ReadFile(File("SERVER.FIN")), "DONE\r\nDONE\r\n");
   EXPECT_EQ(gNumDataSaves, 2);
   EXPECT_EQ(gNumDataFiles, 3);  // the master, the ".BAK" its copy kept, and CUSERS.TXT
@@ -143,7 +147,8 @@ TEST_F(ScanTest, ADataFileNameWithoutAnExtensionIsSavedUnderTheDisplayName) {
 }
 
 TEST_F(ScanTest, AStrayConfirmationChangesNothing) {
-  for (const char* stray : {"D200310.DAT.OK", "ADD.TXT.OK", "MESSAGE.TXT.OK", "FIND.OK"}) Put(stray);
+  for (const char* stray : {"D200310.DAT.OK", "ADD.TXT.OK", "MESSAGE.TXT.OK", "FIND.OK"})
+    Put(stray);
   Scan();
   Scan();
   for (const char* stray : {"D200310.DAT.OK", "ADD.TXT.OK", "MESSAGE.TXT.OK", "FIND.OK"})
@@ -227,8 +232,8 @@ TEST(ScanSpeed, TheBoxIsCorrectedAndWrittenToTheSettings) {
   struct Case {
     std::string typed, kept;
     int interval;
-  } cases[] = {{"", "1", 1}, {"45000", "32000", 1455}, {"0", "1", 1}, {"2000", "2000", 91},
-               {"abc", "1", 1}};
+  } cases[] = {
+      {"", "1", 1}, {"45000", "32000", 1455}, {"0", "1", 1}, {"2000", "2000", 91}, {"abc", "1", 1}};
   for (const auto& c : cases) {
     install.window.nice = c.typed;
     ticks.txtNice_Change();
@@ -248,8 +253,7 @@ TEST(TimerTick, ScansAndShowsTheStatistics) {
   ServerTicks ticks(install.window);
   ticks.timerServer_Timer();
   EXPECT_EQ(gDiaryServer->scanCount(), 1);
-  EXPECT_EQ(install.window.numScans.caption,
-            "1 Pings \r\n0 Data saves \r\n0 Search requests \r\n");
+  EXPECT_EQ(install.window.numScans.caption, "1 Pings \r\n0 Data saves \r\n0 Search requests \r\n");
   EXPECT_EQ(install.window.userInfo.caption.substr(0, 24), "1 of 1 users active\r\n0 D");
   EXPECT_EQ(install.window.current.caption.substr(0, 10), "Scanning 1");
   gDiaryServer.reset();

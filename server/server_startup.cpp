@@ -16,7 +16,8 @@
 
 namespace {
 
-const char kNotConfigured[] = "The server has not been configured. ServerSetup program will now start";
+const char kNotConfigured[] =
+    "The server has not been configured. ServerSetup program will now start";
 
 void startSetupProgram() { LaunchProgram(inProgramFolder("Outfitter.exe"), false, ""); }
 

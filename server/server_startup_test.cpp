@@ -1,1 +1,137 @@
-// placeholder
+#include "server/server_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "server/server_test_support.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::ReadFile;
+using testing_support::ReadLines;
+using testing_support::WriteFile;
+
+TEST(ServerSettings, TheIntervalIsKeptBetweenItsBoundsAsWritten) {
+  struct Case {
+    std::string read, kept;
+  } cases[] = {{"50000", "32000"}, {"0", "1"},       {"", "1"},
+               {"abc", "1"},       {"1500", "1500"}, {"2000ms", "2000ms"}};
+  for (const auto& c : cases) EXPECT_EQ(clampedInterval(c.read), c.kept) << c.read;
+}
+
+TEST(InitServer, WithoutSettingsTheSetupProgramStartsAndTheServerEnds) {
+  ServerInstallation install;
+  std::filesystem::remove(install.program / "netServer.ini");
+  install.StandIn("Outfitter");
+  EXPECT_FALSE(InitServer(install.window));
+  EXPECT_TRUE(install.log.contains(
+      "The server has not been configured. ServerSetup program will now start"));
+  EXPECT_EQ(install.Calls("Outfitter"), std::vector<std::string>{""});
+  EXPECT_FALSE(Exists(install.program / "SERVER.RUNNING"));
+}
+
+TEST(InitServer, AMissingDataFolderStartsTheSetupProgram) {
+  ServerInstallation install;
+  WriteIniValue("server", "dataPath", install.program / "nowhere/", gIniPath);
+  install.StandIn("Outfitter");
+  EXPECT_FALSE(InitServer(install.window));
+  ASSERT_EQ(install.dialogs.messages.size(), 1u);
+  EXPECT_EQ(install.dialogs.messages[0].title, "No Users Path");
+  EXPECT_EQ(install.Calls("Outfitter").size(), 1u);
+}
+
+TEST(InitServer, LoadsTheUsersAndClearsStaleFiles) {
+  ServerInstallation install;
+  install.AddUser("Ann");
+  gUsers.SaveToDisk("");
+  for (const char* stale : {"REQUEST.TXT", "ALIVE.TXT", "SERVER.FIN", "RESULTS.TXT.OK"})
+    WriteFile(install.UserFile("Ann", stale), "x");
+  WriteFile(install.UserFile("Ann", "D200310.DAT"), "data");
+  EXPECT_TRUE(InitServer(install.window));
+  EXPECT_EQ(gUsers.Count(), 1);
+  EXPECT_EQ(install.window.users.items, std::vector<std::string>{"Ann  "});
+  for (const char* stale : {"REQUEST.TXT", "ALIVE.TXT", "SERVER.FIN", "RESULTS.TXT.OK"})
+    EXPECT_FALSE(Exists(install.UserFile("Ann", stale))) << stale;
+  EXPECT_TRUE(Exists(install.UserFile("Ann", "D200310.DAT")));
+  EXPECT_EQ(gDiaryServer->dataPath(), install.dataPath);
+  gDiaryServer.reset();
+}
+
+TEST(RunningLock, HeldFromRunToHaltAndNotLeakedByASecondRun) {
+  ServerInstallation install;
+  install.StandIn("Indexer");
+  const std::string lock = install.program / "SERVER.RUNNING";
+  install.server.Run();
+  EXPECT_TRUE(install.window.timerEnabled);
+  platform::IoError error;
+  EXPECT_FALSE(platform::DeleteFile(lock, error));
+  EXPECT_EQ(error.code, EBUSY);
+
+  install.server.Run();  // again, without a Halt
+  install.server.ScanForRequests();
+  install.server.Halt();
+  EXPECT_FALSE(install.window.timerEnabled);
+  auto lines = ReadLines(lock);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\d{8} \d\d:\d\d:\d\d , started server)")));
+  EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(\d{8} \d\d:\d\d:\d\d , stopped server)")));
+  EXPECT_TRUE(std::regex_match(install.window.info.caption,
+                               std::regex("HALTED Orvanta Server after 1 scans at .*")));
+  EXPECT_TRUE(platform::DeleteFile(lock, error)) << error.description;
+  EXPECT_EQ(install.Calls("Indexer", 2).size(), 2u);
+}
+
+TEST(RunningLock, ARunRecreatesTheFileWithItsStartedLine) {
+  ServerInstallation install;
+  install.StandIn("Indexer");
+  WriteFile(install.program / "SERVER.RUNNING", "old\r\nlines\r\nleft over\r\n");
+  install.server.Run();
+  install.server.Halt();
+  EXPECT_EQ(ReadLines(install.program / "SERVER.RUNNING").size(), 2u);
+}
+
+TEST(SafeKill, LogsWhatHappened) {
+  ServerInstallation install;
+  ScopedLogLevel level(3);
+  const std::string file = install.program / "x.txt";
+  install.log.lines.clear();
+  SafeKill(file);
+  EXPECT_EQ(install.log.lines,
+            std::vector<std::string>{"SafeKill - file didnt exist to kill " + file});
+
+  install.log.lines.clear();
+  WriteFile(file, "x");
+  platform::LockedFile holder;
+  platform::IoError error;
+  ASSERT_TRUE(holder.Open(file, platform::OpenMode::Read, error));
+  SafeKill(file);
+  EXPECT_TRUE(Exists(file));
+  EXPECT_EQ(install.log.lines, std::vector<std::string>{"SafeKill - could not delete " + file});
+  ASSERT_EQ(install.log.named.size(), 1u);
+  EXPECT_EQ(install.log.named[0].text, "SafeKill - could not delete (locked open?)" + file);
+  EXPECT_EQ(install.log.named[0].fileName, install.program / "svr_err.log");
+
+  holder.Close();
+  install.log.lines.clear();
+  SafeKill(file);
+  EXPECT_EQ(install.log.lines, std::vector<std::string>{"SafeKill - Successfully Deleted " + file});
+}
+
+TEST(ServerData, ShowStatsAndBackup) {
+  ServerInstallation install;
+  platform::MemoryList list;
+  install.server.ShowStats(list);
+  EXPECT_EQ(list.items.size(), 5u);
+  EXPECT_EQ(list.items[1], "datapath =" + install.dataPath);
+
+  WriteFile(install.dataPath + "D200310.Ann", "a");
+  WriteFile(install.dataPath + "D200311.Ann", "b");
+  install.server.Backup();
+  EXPECT_EQ(ReadFile(install.backupPath + "D200311.Ann"), "b");
+  EXPECT_EQ(install.window.log.items.back().substr(25),
+            "Backed up 2 data files in " + install.dataPath + " to " + install.backupPath);
+}
+
+}  // namespace

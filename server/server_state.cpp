@@ -1,12 +1,12 @@
 #include "server_state.h"
 
+#include <climits>
+#include <cstdlib>
+
 #include "cdiaryserver.h"
 #include "foundation/path_utils.h"
 #include "platform/files.h"
 #include "platform/program.h"
-
-#include <climits>
-#include <cstdlib>
 
 cLog gLog;
 std::string gIniPath;

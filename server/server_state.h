@@ -14,9 +14,8 @@ extern cLog gLog;
 extern std::string gIniPath;
 // The scan speed text, "1" to "32000" (a text such as "2000ms" is kept as read).
 extern std::string gInterval;
-extern std::string gDataPath, gUserPath, gBackupDataPath, gClientRootDataPath,
-    gPublicMessagesPath, gClientToolsPath, gDefaultLocalPath, gDefaultClientsNetworkPath,
-    gDiaryDataPath;
+extern std::string gDataPath, gUserPath, gBackupDataPath, gClientRootDataPath, gPublicMessagesPath,
+    gClientToolsPath, gDefaultLocalPath, gDefaultClientsNetworkPath, gDiaryDataPath;
 // A user's status changed during the current scan.
 extern bool gUsersChanged;
 extern std::int32_t gNumRequests, gNumDataSaves, gNumSearchRequests, gNumPings, gNumScans,

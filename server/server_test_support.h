@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "cdiaryserver.h"
 #include "foundation/settings_access.h"
@@ -60,8 +60,8 @@ class ServerInstallation {
     gUserPath = usersPath;
     gClientRootDataPath = program / "clients/";
     gUsersChanged = false;
-    gNumRequests = gNumDataSaves = gNumSearchRequests = gNumPings = gNumScans =
-        gNumActiveUsers = gNumDataFiles = 0;
+    gNumRequests = gNumDataSaves = gNumSearchRequests = gNumPings = gNumScans = gNumActiveUsers =
+        gNumDataFiles = 0;
     gUsers = cUsers();
     gUsers.init(dataPath);
     gUsers.LoadFromDisk(false);
@@ -93,7 +93,8 @@ class ServerInstallation {
     const std::string calls = this->program / (program + ".calls");
     for (int i = 0; i < 2000; ++i) {
       std::string content = testing_support::ReadFile(calls);
-      std::size_t lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
+      std::size_t lines =
+          static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
       if (lines >= expected) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

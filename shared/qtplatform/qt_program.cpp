@@ -1,0 +1,54 @@
+#include "qt_program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QSocketNotifier>
+
+#include "platform/dialogs.h"
+#include "platform/events.h"
+#include "qt_dialogs.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void writeSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t written = write(signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+void installQtPlatform(QApplication& app, bool unattended) {
+  platform::SetDoEventsHook([] { QCoreApplication::processEvents(); });
+  platform::SetBusyCursorHook([](bool busy) {
+    if (busy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  });
+  static QtDialogs qtDialogs;
+  if (!unattended && !platform::UnattendedRequested()) platform::SetDialogs(&qtDialogs);
+  (void)app;
+}
+
+void onTerminationSignal(std::function<void()> onSignal) {
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [onSignal] {
+    char byte;
+    while (read(signalPipe[0], &byte, 1) > 0) {
+    }
+    onSignal();
+  });
+  struct sigaction action {};
+  action.sa_handler = writeSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}

@@ -1,0 +1,27 @@
+// The platform's list and caption interfaces over Qt widgets.
+#pragma once
+
+#include <QLabel>
+#include <QListWidget>
+
+#include "platform/sinks.h"
+
+class ListWidgetSink : public platform::ListSink {
+ public:
+  explicit ListWidgetSink(QListWidget* list) : list_(list) {}
+  void AddItem(const std::string& text) override;
+  void Clear() override { list_->clear(); }
+  std::size_t Count() const override { return static_cast<std::size_t>(list_->count()); }
+
+ private:
+  QListWidget* list_;
+};
+
+class LabelSink : public platform::CaptionSink {
+ public:
+  explicit LabelSink(QLabel* label) : label_(label) {}
+  void SetCaption(const std::string& text) override;
+
+ private:
+  QLabel* label_;
+};
