@@ -80,7 +80,7 @@ void cDiaryServer::ProcessChangeRequest(const DiaryEvent& oldRecord, const Diary
   // The client keeps its own text in the first 19 characters of Action; the
   // attendees follow, separated by ",".
   const std::string attendees =
-      oldRecord.Action.size() > 19 ? Trim(oldRecord.Action.substr(18)) : "";
+      oldRecord.Action.size() > 19 ? Trim(oldRecord.Action.substr(19)) : "";
   const std::string senderKey = platform::UpperAscii(sender.DisplayName);
   clsArray names;
   names.CreateByParsingText(" ," + attendees + ",", ",");

@@ -83,14 +83,14 @@ class ServerInstallation {
   }
   // A stand-in for one of the other programs: it appends its arguments, one
   // line a start, to <name>.calls in the program folder.
-  void StandIn(const std::string& program) {
-    const std::string script = this->program / program;
+  void StandIn(const std::string& programName) {
+    const std::string script = program / programName;
     testing_support::WriteFile(script, "#!/bin/sh\necho \"$*\" >> \"" + script + ".calls\"\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   }
   // The starts of a stand-in, waiting a while for the first one.
-  std::vector<std::string> Calls(const std::string& program, std::size_t expected = 1) {
-    const std::string calls = this->program / (program + ".calls");
+  std::vector<std::string> Calls(const std::string& programName, std::size_t expected = 1) {
+    const std::string calls = program / (programName + ".calls");
     for (int i = 0; i < 2000; ++i) {
       std::string content = testing_support::ReadFile(calls);
       std::size_t lines =
