@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "foundation/test_support.h"
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -21,17 +23,12 @@ const std::string kSep = "\x1f";
 const std::string kClientText = "Meeting attendees: ";
 
 // Each field followed by character 31.
-std::string Line(const std::vector<std::string>& fields) {
-  std::string line;
-  for (const auto& field : fields) line += field + kSep;
-  return line;
-}
 
 // A record line in line order (ID, DateEvent, Reference, TimeEvent, length,
 // Action, ..., Details).
 std::string RecordLine(const std::string& action, const std::string& date = "20240105",
                        const std::string& time = "1000", const std::string& length = "60") {
-  return Line(
+  return FieldLine(
       {"EV1", date, "REF", time, length, action, "C1", "", "", "", "", "1", "", "", "Budget talk"});
 }
 
@@ -251,7 +248,7 @@ TEST(ChangeRequest, RecordsArePassedOnAsTheServerFormatsThem) {
       {RecordLine(action, "20240105", "1000", "12345"),
        RecordLine(action, "20240105", "1000", "30")},
       // Fields the line does not supply are written empty.
-      {Line(shortRecord), Line(padded)},
+      {FieldLine(shortRecord), FieldLine(padded)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -270,7 +267,7 @@ TEST(ChangeRequest, RecordsArePassedOnAsTheServerFormatsThem) {
 TEST(AddRequest, PassesTheRecordLineOnUnchanged) {
   Office office;
   // Not a well-formed record: it is not parsed, so it arrives as sent.
-  const std::string record = Line({"EV9", "20240105", "", "1000", "99999"}) + "notes  ";
+  const std::string record = FieldLine({"EV9", "20240105", "", "1000", "99999"}) + "notes  ";
   std::string file = office.Put("Ann", "ADD.TXT", "Bob" + kSep + record + "\r\n");
 
   EXPECT_TRUE(office.install.server.ProcessAddRequest(file, office.ann));

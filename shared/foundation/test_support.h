@@ -52,3 +52,10 @@ inline std::vector<std::string> ItemsOf(const clsArray& list) {
   for (long i = 1; i <= list.Count(); ++i) items.push_back(list.Item(i));
   return items;
 }
+
+// Each field followed by the character 31, as records are stored.
+inline std::string FieldLine(const std::vector<std::string>& fields) {
+  std::string line;
+  for (const auto& field : fields) line += field + '\x1f';
+  return line;
+}

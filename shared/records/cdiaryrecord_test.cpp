@@ -12,11 +12,6 @@ namespace {
 using Fields = std::vector<std::string>;
 
 // Each field followed by the separator, as the data files hold them.
-std::string Line(const Fields& fields) {
-  std::string line;
-  for (const auto& field : fields) line += field + '\x1f';
-  return line;
-}
 
 // The fifteen line fields of a record, in line order.
 Fields LineFieldsOf(const cDiaryRecord& r) {
@@ -32,14 +27,14 @@ const Fields kFullLine = {
 
 TEST(cDiaryRecord, FullLineRoundTripsUnchanged) {
   cDiaryRecord record;
-  record.GetDiaryRecordFromText(Line(kFullLine));
+  record.GetDiaryRecordFromText(FieldLine(kFullLine));
   EXPECT_EQ(LineFieldsOf(record), kFullLine);
-  EXPECT_EQ(record.FormatAsText("\x1f", true), Line(kFullLine));
+  EXPECT_EQ(record.FormatAsText("\x1f", true), FieldLine(kFullLine));
 }
 
 TEST(cDiaryRecord, ReadingReplacesOnlyTheLineFields) {
   cDiaryRecord record;
-  record.GetDiaryRecordFromText(Line(kFullLine));
+  record.GetDiaryRecordFromText(FieldLine(kFullLine));
   record.DateCreated("20240101");
   record.group("Sales");
   record.IsPrivate(true);
@@ -55,7 +50,7 @@ TEST(cDiaryRecord, ReadingReplacesOnlyTheLineFields) {
        "B\x1f"
        "unterminated tail",
        {"A", "B", "", "", "", "", "", "", "", "", "", "", "", "", ""}},
-      {Line(kFullLine) + "sixteenth\x1f"
+      {FieldLine(kFullLine) + "sixteenth\x1f"
                          "more",
        kFullLine},
   };
@@ -77,7 +72,7 @@ TEST(cDiaryRecord, OverlongLengthIsLoggedWithThisLinesDetails) {
 
   Fields fields = kFullLine;
   fields[4] = "12345";
-  record.GetDiaryRecordFromText(Line(fields));
+  record.GetDiaryRecordFromText(FieldLine(fields));
   EXPECT_EQ(record.length(), "30");
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0],
@@ -85,7 +80,7 @@ TEST(cDiaryRecord, OverlongLengthIsLoggedWithThisLinesDetails) {
             "Budget review");
 
   fields[4] = "-5";
-  record.GetDiaryRecordFromText(Line(fields));
+  record.GetDiaryRecordFromText(FieldLine(fields));
   EXPECT_EQ(record.length(), "30");
   EXPECT_EQ(log.lines.size(), 1u) << "a negative length is replaced silently";
 }
@@ -118,7 +113,7 @@ TEST(cDiaryRecord, IdentityDecidesWhetherAnythingIsWritten) {
     expected[1] = "20240315";
     expected[4] = "30";
     expected[c.position] = c.value;
-    EXPECT_EQ(record.FormatAsText("\x1f", true), c.written ? Line(expected) : "") << c.value;
+    EXPECT_EQ(record.FormatAsText("\x1f", true), c.written ? FieldLine(expected) : "") << c.value;
     EXPECT_EQ(record.FormatAsText("\x1f", false).empty(), !c.written) << c.value;
   }
   EXPECT_TRUE(log.lines.empty()) << "the record writer refuses silently";
@@ -148,12 +143,12 @@ TEST(cDiaryRecord, WritingBlanksSeparatorsAndLineBreaksInFields) {
 
 TEST(cDiaryRecord, ExtendedFormPutsTheAmountsAfterStatus) {
   cDiaryRecord record;
-  record.GetDiaryRecordFromText(Line(kFullLine));
+  record.GetDiaryRecordFromText(FieldLine(kFullLine));
   record.AmountDebit(Currency::FromTenThousandths(-125000));
   record.AmountCredit(Currency::FromTenThousandths(0));
   Fields expected(kFullLine.begin(), kFullLine.begin() + 13);
   expected.insert(expected.end(), {"-12.5", "0", "Send notes", "Budget review"});
-  EXPECT_EQ(record.FormatAsText("\x1f", false), Line(expected));
+  EXPECT_EQ(record.FormatAsText("\x1f", false), FieldLine(expected));
 
   std::string commas;
   for (const auto& field : expected) commas += field + ",";
@@ -279,7 +274,7 @@ TEST(cDiaryRecord, InitFillsAnEmptyDateAndTimeWithNow) {
 
 TEST(cDiaryRecord, AssignRecordCopiesEverythingOrClears) {
   cDiaryRecord source;
-  source.GetDiaryRecordFromText(Line(kFullLine));
+  source.GetDiaryRecordFromText(FieldLine(kFullLine));
   source.DateCreated("20240101");
   source.timeCreated("0800");
   source.UserCreatedBy("ann");
@@ -336,7 +331,7 @@ TEST(cDiaryRecord, DeleteOnlyShowsItsBox) {
   platform::ScriptedDialogs dialogs;
   platform::ScopedDialogs scope(dialogs);
   cDiaryRecord record;
-  record.GetDiaryRecordFromText(Line(kFullLine));
+  record.GetDiaryRecordFromText(FieldLine(kFullLine));
   record.Delete();
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "TODO - delete the old event from the diary");

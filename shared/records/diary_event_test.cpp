@@ -10,11 +10,6 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
-std::string Line(const Fields& fields) {
-  std::string line;
-  for (const auto& field : fields) line += field + '\x1f';
-  return line;
-}
 
 // The fields of an event in line order.
 Fields LineFieldsOf(const DiaryEvent& e) {
@@ -30,11 +25,11 @@ const Fields kFullLine = {
 
 TEST(DiaryEventLine, FullLineRoundTripsUnchanged) {
   DiaryEvent event;
-  ParseDiaryEventLine(Line(kFullLine), event);
+  ParseDiaryEventLine(FieldLine(kFullLine), event);
   EXPECT_EQ(event.Details, "Budget review");
   EXPECT_EQ(event.ActionToPerform, "Send notes");
   EXPECT_EQ(LineFieldsOf(event), kFullLine);
-  EXPECT_EQ(FormatDiaryEventLine(event, "\x1f", ""), Line(kFullLine));
+  EXPECT_EQ(FormatDiaryEventLine(event, "\x1f", ""), FieldLine(kFullLine));
   EXPECT_EQ(FormatDiaryEventLine(event, ",", "\r\n"),
             "D202403150001,20240315,Meeting,0930,45,Meeting ann bob,C17,Room 4,J9,20240314,1700,"
             "High,Open,Send notes,Budget review,\r\n");
@@ -52,10 +47,10 @@ TEST(DiaryEventLine, EveryFieldComesFromTheLineJustRead) {
        "B\x1f"
        "unterminated tail",
        {"A", "B", "", "", "", "", "", "", "", "", "", "", "", "", ""}},
-      {Line(kFullLine) + "sixteenth\x1f"
+      {FieldLine(kFullLine) + "sixteenth\x1f"
                          "tail",
        kFullLine},
-      {Line(kFullLine), kFullLine},
+      {FieldLine(kFullLine), kFullLine},
       {std::string(15, '\x1f'), Fields(15)},
   };
   // One event read again and again: nothing of an earlier line may stay.
@@ -83,7 +78,7 @@ TEST(DiaryEventLine, LengthRules) {
     event.Details = "details of the previous event";
     Fields fields = kFullLine;
     fields[4] = c.length;
-    ParseDiaryEventLine(Line(fields), event);
+    ParseDiaryEventLine(FieldLine(fields), event);
     EXPECT_EQ(event.length, c.expected) << c.length;
     if (c.logged) {
       ASSERT_EQ(log.lines.size(), 1u) << c.length;
@@ -141,7 +136,7 @@ TEST(DiaryEventLine, AnyBytesAreRead) {
   fields[14] = huge;
   fields[0] = std::string("\0\r\n\xfe", 4);
   DiaryEvent event;
-  ParseDiaryEventLine(Line(fields), event);
+  ParseDiaryEventLine(FieldLine(fields), event);
   EXPECT_EQ(LineFieldsOf(event), fields);
 
   ParseDiaryEventLine(huge, event);

@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/test_support.h"
+
 namespace {
 
 const std::string kSep(1, '\x1f');
 
-std::string Line(const std::vector<std::string>& fields) {
-  std::string line;
-  for (const auto& field : fields) line += field + kSep;
-  return line;
-}
 
 std::vector<std::string> AllFields() {
   std::vector<std::string> fields;
@@ -24,7 +21,7 @@ TEST(cUser, FreshUserIsTwentyFiveSeparators) {
 
 TEST(cUser, LineRoundTripsAndFieldsLandInFileOrder) {
   cUser user;
-  user.ImportFieldsFromTextLine(Line(AllFields()), kSep);
+  user.ImportFieldsFromTextLine(FieldLine(AllFields()), kSep);
   EXPECT_EQ(user.UserID, "f1");
   EXPECT_EQ(user.DisplayName, "f2");
   EXPECT_EQ(user.LocalPath, "f5");
@@ -32,19 +29,19 @@ TEST(cUser, LineRoundTripsAndFieldsLandInFileOrder) {
   EXPECT_EQ(user.PCSpeed, "f15");
   EXPECT_EQ(user.rightsMisc, "f24");
   EXPECT_EQ(user.groups, "f25");
-  EXPECT_EQ(user.FormatAsText(kSep), Line(AllFields()));
+  EXPECT_EQ(user.FormatAsText(kSep), FieldLine(AllFields()));
 }
 
 TEST(cUser, ShortAndLongLines) {
   cUser shortLine;
-  shortLine.ImportFieldsFromTextLine(Line({"U01", "Ann", "ann"}), kSep);
-  EXPECT_EQ(shortLine.FormatAsText(kSep), Line({"U01", "Ann", "ann"}) + std::string(22, '\x1f'));
+  shortLine.ImportFieldsFromTextLine(FieldLine({"U01", "Ann", "ann"}), kSep);
+  EXPECT_EQ(shortLine.FormatAsText(kSep), FieldLine({"U01", "Ann", "ann"}) + std::string(22, '\x1f'));
 
   auto extra = AllFields();
   extra.push_back("ignored");
   cUser longLine;
-  longLine.ImportFieldsFromTextLine(Line(extra), kSep);
-  EXPECT_EQ(longLine.FormatAsText(kSep), Line(AllFields()));
+  longLine.ImportFieldsFromTextLine(FieldLine(extra), kSep);
+  EXPECT_EQ(longLine.FormatAsText(kSep), FieldLine(AllFields()));
 }
 
 TEST(cUser, SeparatorsAndLineBreaksInsideFieldsBecomeBlanks) {

@@ -50,6 +50,19 @@ class KeptList : public platform::MemoryList {
   platform::ListSink& shown_;
 };
 
+// The names, speed and rights that a user made by the server starts with.
+void giveDefaults(cUser& user, const std::string& name) {
+  user.realName = name;
+  user.pcName = name;
+  user.PCSpeed = "15";
+  user.rightsActive = "1";
+  user.rightsMeetings = "1";
+  user.rightsTasks = "0";
+  user.rightsMessages = "1";
+  user.rightsAdmin = "0";
+  user.rightsSecretary = "0";
+}
+
 void refuseName(const std::string& name) {
   programLog().log("User not created - the name '" + name + "' cannot be a folder name", 0);
   platform::MsgBox("The name '" + name +
@@ -123,15 +136,7 @@ cUser& cUsers::AddDefault(const std::string& UserID, const std::string& DisplayN
   user->serverPath = serverPath;
   user->location = location;
   user->comments = comments;
-  user->realName = DisplayName;
-  user->pcName = DisplayName;
-  user->PCSpeed = "15";
-  user->rightsActive = "1";
-  user->rightsMeetings = "1";
-  user->rightsTasks = "0";
-  user->rightsMessages = "1";
-  user->rightsAdmin = "0";
-  user->rightsSecretary = "0";
+  giveDefaults(*user, DisplayName);
   user->rightsMisc = "0";
   user->groups = "Everyone";
   cUser& added = *user;
@@ -312,17 +317,7 @@ bool cUsers::addNamedUser(const std::string& name, const std::string& comments, 
   user->serverPath = joinFolderAndName(joinFolderAndName(clientRoot, usersFolderName), joined);
   user->comments = comments;
   user->location = name + "'s Office";
-  if (fullDefaults) {
-    user->realName = name;
-    user->pcName = name;
-    user->PCSpeed = "15";
-    user->rightsActive = "1";
-    user->rightsAdmin = "0";
-    user->rightsMeetings = "1";
-    user->rightsMessages = "1";
-    user->rightsSecretary = "0";
-    user->rightsTasks = "0";
-  }
+  if (fullDefaults) giveDefaults(*user, name);
   Add(std::move(user), "");
   return true;
 }

@@ -17,14 +17,9 @@ using testing_support::WriteFile;
 
 const std::string kSep(1, '\x1f');
 
-std::string Line(const std::vector<std::string>& fields) {
-  std::string line;
-  for (const auto& field : fields) line += field + kSep;
-  return line;
-}
 
 std::string HeaderLine() {
-  return Line({"HDR2",           "DisplayName", "Logon",           "Password",       "LocalPath",
+  return FieldLine({"HDR2",           "DisplayName", "Logon",           "Password",       "LocalPath",
                "NetPath",        "serverPath",  "Location",        "Comments",       "RealName",
                "JobTitle",       "LevelJob",    "LevelData",       "PCName",         "PCSpeed",
                "Phone",          "Email",       "rightsActive",    "rightsMeetings", "rightsTasks",
@@ -134,15 +129,15 @@ TEST_F(UsersTest, ASavedDatabaseReadsBackIdentically) {
 }
 
 TEST_F(UsersTest, OldFormatIsReadWithOneConversionMessage) {
-  Load(Line({"U01", "Ann"}) + "\r\n" + Line({"U02", "Bob"}) + "\r\n");
+  Load(FieldLine({"U01", "Ann"}) + "\r\n" + FieldLine({"U02", "Bob"}) + "\r\n");
   EXPECT_EQ(Names(users), (std::vector<std::string>{"Ann", "Bob"}));
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "Converting old user database to new format");
 }
 
 TEST_F(UsersTest, BlankAndHeaderLinesAreSkippedWhereverTheyStand) {
-  Load(HeaderLine() + "\r\n\r\n" + Line({"U01", "Ann"}) + "\r\n   \r\nHDR junk\r\n" +
-       Line({"U02", "Bob"}));
+  Load(HeaderLine() + "\r\n\r\n" + FieldLine({"U01", "Ann"}) + "\r\n   \r\nHDR junk\r\n" +
+       FieldLine({"U02", "Bob"}));
   EXPECT_EQ(Names(users), (std::vector<std::string>{"Ann", "Bob"}));
   EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -154,13 +149,13 @@ TEST_F(UsersTest, AwkwardFilesStillLoad) {
     bool converts;
   } cases[] = {
       {"empty", "", {}, true},
-      {"LF ends", HeaderLine() + "\n" + Line({"U01", "Ann"}) + "\n", {"Ann"}, false},
+      {"LF ends", HeaderLine() + "\n" + FieldLine({"U01", "Ann"}) + "\n", {"Ann"}, false},
       {"byte order mark",
-       "\xEF\xBB\xBF" + HeaderLine() + "\r\n" + Line({"U01", "Ann"}),
+       "\xEF\xBB\xBF" + HeaderLine() + "\r\n" + FieldLine({"U01", "Ann"}),
        {"Ann"},
        false},
       {"truncated mid-line",
-       HeaderLine() + "\r\n" + Line({"U01", "Ann"}) + "\r\nU02\x1f" + "Bo",
+       HeaderLine() + "\r\n" + FieldLine({"U01", "Ann"}) + "\r\nU02\x1f" + "Bo",
        {"Ann", "Bo"},
        false},
       {"binary",
@@ -178,8 +173,8 @@ TEST_F(UsersTest, AwkwardFilesStillLoad) {
 }
 
 TEST_F(UsersTest, AMissingUserIdAsksWhetherToGoOn) {
-  const std::string content = HeaderLine() + "\r\n" + Line({"U01", "Ann"}) + "\r\n" +
-                              Line({"", "NoId"}) + "\r\n" + Line({"U03", "Cy"}) + "\r\n";
+  const std::string content = HeaderLine() + "\r\n" + FieldLine({"U01", "Ann"}) + "\r\n" +
+                              FieldLine({"", "NoId"}) + "\r\n" + FieldLine({"U03", "Cy"}) + "\r\n";
   dialogs.QueueAnswer(platform::Answer::Yes);
   Load(content, true);
   EXPECT_EQ(Names(users), std::vector<std::string>{"Ann"});
@@ -200,7 +195,7 @@ TEST_F(UsersTest, AMissingUserIdAsksWhetherToGoOn) {
 }
 
 TEST_F(UsersTest, AStoredUserWhoseNameCannotBeAFolderLoadsWithAWarning) {
-  Load(HeaderLine() + "\r\n" + Line({"U01", "../etc"}) + "\r\n");
+  Load(HeaderLine() + "\r\n" + FieldLine({"U01", "../etc"}) + "\r\n");
   ASSERT_EQ(users.Count(), 1);
   EXPECT_FALSE(users.Item(1)->hasPlainDisplayName());
   EXPECT_TRUE(log.contains("WARNING - user U01 has the display name '../etc'"));
