@@ -218,6 +218,62 @@ TEST_F(ScanTest, TheListIsClearedBeyondItsLimit) {
   EXPECT_EQ(install.window.log.items[0].substr(25), "LISTBOX Cleared after 4000 trace logs");
 }
 
+TEST_F(ScanTest, TheClientsOwnFilesAreLeftAlone) {
+  Put("USERS.TXT.OK");
+  Put("RESULTS.BAK2");
+  Scan();
+  EXPECT_TRUE(Exists(File("USERS.TXT.OK")));
+  EXPECT_TRUE(Exists(File("RESULTS.BAK2")));
+  EXPECT_EQ(ann.status, "");
+
+  bool result = true;
+  install.server.ProcessRequest(File("X.TXT_IN_PROGRESS"), ann, result);
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(
+      install.log.contains("ERROR - found _IN_PROGRESS file in ProcessMessage - NOT BACKING UP"));
+}
+
+TEST_F(ScanTest, MeetingsChangesAndMessagesAreHandedOnAndTheirFilesDeleted) {
+  install.AddUser("Bob");
+  const std::string record =
+      FieldLine({"M1", "20240105", "Meeting", "1000", "30", "Meeting attendees: Ann,Bob", "", "",
+                 "", "", "", "", "", "", "Budget"});
+  struct Case {
+    std::string request, body, answer, status;
+  } cases[] = {
+      {"ADD.TXT", "Bob\x1f" + record + "\r\n", "_4CLIENT.ADD", "Requesting Meeting "},
+      {"MESSAGE.TXT", "Bob\r\nSubject\r\nHello\r\n", "_4CLIENT.MESSAGE", "Chatting"},
+      {"_CHANGE_REQUEST.TXT", ";\r\nOLD " + record + "\r\nNEW " + record + "\r\n",
+       "_4CLIENT.CHANGE", "changed Meeting "},
+  };
+  for (const auto& c : cases) {
+    Put(c.request, c.body);
+    Put(c.request + ".OK");
+    Scan();
+    EXPECT_FALSE(Exists(File(c.request))) << c.request;
+    EXPECT_FALSE(Exists(File(c.request + ".OK"))) << c.request;
+    EXPECT_TRUE(Exists(install.UserFile("Bob", c.answer))) << c.request;
+    EXPECT_EQ(ann.status, c.status);
+  }
+  EXPECT_EQ(gNumDataSaves, 1);
+}
+
+TEST_F(ScanTest, ARequestThatCannotBeReadWaitsForALaterScan) {
+  install.AddUser("Bob");
+  Put("ADD.TXT", "Bob\x1frecord\x1f\r\n");
+  Put("ADD.TXT.OK");
+  platform::LockedFile client;  // still held open by the client
+  platform::IoError error;
+  ASSERT_TRUE(client.Open(File("ADD.TXT"), platform::OpenMode::Write, error));
+  Scan();
+  EXPECT_TRUE(Exists(File("ADD.TXT.OK")));
+  client.Close();
+  WriteFile(File("ADD.TXT"), "Bob\x1frecord\x1f\r\n");
+  Scan();
+  EXPECT_FALSE(Exists(File("ADD.TXT")));
+  EXPECT_EQ(ReadFile(install.UserFile("Bob", "_4CLIENT.ADD")), "000record\x1f\r\n");
+}
+
 TEST(ScanSpeed, TimerIntervalFromTheSpeedValue) {
   struct Case {
     double speed;
