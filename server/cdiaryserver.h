@@ -53,7 +53,8 @@ class cDiaryServer {
   bool ProcessAddRequest(const std::string& requestFile, const cUser& sender);
   bool ProcessMessageRequest(const std::string& requestFile, const cUser& sender);
   void FindData(const std::string& baseName, const cUser& user);
-  // True when the client's file is now the master copy.
+  // True when the client's file is now the master copy; its ".OK" and the
+  // file itself are deleted then, before "DONE" is written.
   bool SaveDataFile(const std::string& baseName, const cUser& user);
 
  private:

@@ -89,6 +89,10 @@ bool cDiaryServer::SaveDataFile(const std::string& baseName, const cUser& user) 
     saveFailed(baseName, master);
     return false;
   }
+  // The client's files go before "DONE" tells it the save is complete: a next
+  // version it writes after seeing "DONE" must not be deleted unsaved.
+  SafeKill(baseName + ".OK");
+  SafeKill(baseName);
   long count = 0;
   dataFiles(dataPath_, count);
   gNumDataFiles = static_cast<std::int32_t>(count);

@@ -46,7 +46,8 @@ void CopyUsersListToUsers(cUsers& users) {
   list.closeFile();
   for (const auto& user : users.NewEnum()) {
     if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
-    SafeFileCopy(listFile, inFolder(user->serverPath, "USERS.TXT"), true, false);
+    // Republished at every change of state: not worth a flush to the disk.
+    SafeFileCopy(listFile, inFolder(user->serverPath, "USERS.TXT"), true, false, /*flush=*/false);
   }
 }
 

@@ -97,7 +97,14 @@ void frmOrvantaServer::HaltServer() {
 
 std::string frmOrvantaServer::txtNice() const { return fromQString(txtNice_->text()); }
 
-void frmOrvantaServer::setTxtNice(const std::string& text) { txtNice_->setText(toQString(text)); }
+void frmOrvantaServer::setTxtNice(const std::string& text) {
+  const QString value = toQString(text);
+  // The same text raises no change, but the timer must still follow it.
+  if (txtNice_->text() == value)
+    txtNice_Change();
+  else
+    txtNice_->setText(value);
+}
 
 void frmOrvantaServer::setTimerEnabled(bool enabled) {
   if (enabled)

@@ -9,10 +9,24 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
   installQtPlatform(app, /*unattended=*/false);
   frmOrvantaServer window;
+  // A signal during the start-up is kept until the start-up is done, so that
+  // the server halts once and nothing starts it again afterwards.
+  bool starting = true;
+  bool haltRequested = false;
   onTerminationSignal([&] {
+    if (starting) {
+      haltRequested = true;
+      return;
+    }
     window.HaltServer();
     QApplication::quit();
   });
-  if (!window.Form_Load()) return 0;
+  const bool started = window.Form_Load();
+  starting = false;
+  if (!started) return 0;
+  if (haltRequested) {
+    window.HaltServer();
+    return 0;
+  }
   return QApplication::exec();
 }

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "foundation/test_support.h"
-
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "foundation/test_support.h"
 #include "platform/files.h"
 #include "platform/test_support.h"
 #include "records/diary_event.h"

@@ -209,11 +209,9 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user, bool& re
     requestLog("          saving data file " + baseName);
     const bool saved = SaveDataFile(baseName, user);
     requestLog("          back from saving data file ");
-    // A save that failed keeps both files for a later scan.
-    if (!saved) return;
-    RunIndexer();
-    SafeKill(path);
-    SafeKill(baseName);
+    // A save that failed keeps both files for a later scan; a good one has
+    // deleted them.
+    if (saved) RunIndexer();
   } else if (endsWith(name, "_IN_PROGRESS")) {
     programLog().log("ERROR - found _IN_PROGRESS file in ProcessMessage - NOT BACKING UP", 0);
   } else {

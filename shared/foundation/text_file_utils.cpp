@@ -26,7 +26,7 @@ void SaveTextFile(const std::string& fileName, const std::string& text) {
 }
 
 bool SafeFileCopy(const std::string& source, const std::string& destination, bool noBackup,
-                  bool showError) {
+                  bool showError, bool flush) {
   platform::IoError error;
   if (!noBackup) {
     // There may be no destination yet: failures here do not matter.
@@ -37,7 +37,7 @@ bool SafeFileCopy(const std::string& source, const std::string& destination, boo
     programLog().log("SafeFileCopy Failed - source file doesnt exist: " + source, 0);
     return false;
   }
-  if (platform::CopyFile(source, destination, error)) return true;
+  if (platform::CopyFile(source, destination, error, flush)) return true;
 
   programLog().log("SafeFileCopy Failed to copy " + source + " to " + destination, 0);
   std::string errLog = platform::ProgramFolder() + "err.log";

@@ -11,6 +11,7 @@ void SaveTextFile(const std::string& fileName, const std::string& text);
 // Copies source over destination, first keeping the old destination as
 // destination + ".BAK" unless noBackup. The destination is never lost: the
 // copy lands under a temporary name first. A file is never copied onto itself.
-// True when the destination now holds the source.
+// True when the destination now holds the source. flush=false is for copies
+// that are rewritten again and again (see platform::CopyFile).
 bool SafeFileCopy(const std::string& source, const std::string& destination, bool noBackup,
-                  bool showError);
+                  bool showError, bool flush = true);

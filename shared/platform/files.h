@@ -120,8 +120,11 @@ bool DeleteFile(const std::string& path, IoError& error);
 
 // Copies source over destination through a temporary name and a rename, so the
 // destination is never lost; copying a file onto itself fails with EINVAL and
-// leaves it alone.
-bool CopyFile(const std::string& source, const std::string& destination, IoError& error);
+// leaves it alone. Without flush the copy is not forced to the disk before it
+// replaces the destination: for files rewritten so often that losing one in a
+// crash does no harm.
+bool CopyFile(const std::string& source, const std::string& destination, IoError& error,
+              bool flush = true);
 
 // Creates one folder; true when it exists afterwards.
 bool MakeFolder(const std::string& path);

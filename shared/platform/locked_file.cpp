@@ -108,12 +108,12 @@ bool BeginReplacement(const std::string& target, std::string& tempPath, LockedFi
 }
 
 bool FinishReplacement(const std::string& target, std::string& tempPath, LockedFile& temp,
-                       LockedFile& targetLock, IoError& error) {
+                       LockedFile& targetLock, IoError& error, bool flush = true) {
   if (!temp.IsOpen()) {
     error = MakeIoError(EINVAL, target);
     return false;
   }
-  if (fsync(temp.fd()) != 0 || rename(tempPath.c_str(), target.c_str()) != 0) {
+  if ((flush && fsync(temp.fd()) != 0) || rename(tempPath.c_str(), target.c_str()) != 0) {
     error = MakeIoError(errno, target);
     DropReplacement(tempPath, temp, targetLock);
     return false;
@@ -263,7 +263,8 @@ bool DeleteFile(const std::string& path, IoError& error) {
   }
 }
 
-bool CopyFile(const std::string& source, const std::string& destination, IoError& error) {
+bool CopyFile(const std::string& source, const std::string& destination, IoError& error,
+              bool flush) {
   const std::string from = ResolveName(source);
   const std::string to = ResolveName(destination);
   if (from == to) {
@@ -295,7 +296,7 @@ bool CopyFile(const std::string& source, const std::string& destination, IoError
       return false;
     }
   }
-  return FinishReplacement(to, tempPath, temp, targetLock, error);
+  return FinishReplacement(to, tempPath, temp, targetLock, error, flush);
 }
 
 bool MakeFolder(const std::string& path) {

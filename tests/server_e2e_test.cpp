@@ -1,0 +1,249 @@
+// The server program from start to halt, as the diary clients and the other
+// programs meet it: only through files in its folders.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "platform/files.h"
+#include "server_installation.h"
+
+namespace {
+
+using e2e::Exists;
+using e2e::kSeparator;
+using e2e::Lines;
+using e2e::ReadFile;
+using e2e::RecordLine;
+using e2e::ServerInstallation;
+using e2e::WaitUntil;
+
+const std::regex kStartedAndStopped(
+    "\\d{8} \\d\\d:\\d\\d:\\d\\d , started server\r\n"
+    "\\d{8} \\d\\d:\\d\\d:\\d\\d , stopped server\r\n");
+
+const char kNotConfigured[] =
+    "The server has not been configured. ServerSetup program will now start";
+
+TEST(ServerNotConfiguredTest, StartsTheSetupProgramAndEndsWithoutTheRunningLock) {
+  struct Case {
+    const char* what;
+    std::function<void(ServerInstallation&)> prepare;
+    const char* logFile;  // in the program folder
+    std::vector<std::string> logged;
+  } cases[] = {
+      {"no settings file",
+       [](ServerInstallation& install) { install.RemoveSettings(); },
+       "OrvantaServer.log",
+       {kNotConfigured}},
+      {"data folder missing",
+       [](ServerInstallation& install) {
+         install.WriteSettings(install.root + "missing/", install.backup);
+       },
+       "dialogs.log",
+       {"No Users Path", "The users dataPath is invalid - you need to run server setup"}},
+      {"no backup folder set",
+       [](ServerInstallation& install) { install.WriteSettings(install.data, ""); },
+       "OrvantaServer.log",
+       {kNotConfigured}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServerInstallation install;
+    c.prepare(install);
+    ASSERT_TRUE(install.Start());
+    ASSERT_TRUE(install.WaitForExit()) << "the server did not end by itself";
+    EXPECT_EQ(install.exitCode(), 0);
+    EXPECT_EQ(install.WaitForCalls("Outfitter", 1), std::vector<std::string>{""});
+    const std::string log = ReadFile(install.ProgramFile(c.logFile));
+    for (const std::string& piece : c.logged) EXPECT_NE(log.find(piece), std::string::npos) << log;
+    EXPECT_FALSE(Exists(install.ProgramFile("SERVER.RUNNING")));
+  }
+}
+
+class RunningServerTest : public ::testing::Test {
+ protected:
+  std::string AnnFile(const std::string& name) const { return install.UserFile("Ann", name); }
+
+  ServerInstallation install;
+};
+
+TEST_F(RunningServerTest, StartUpDeletesStaleRequestAndAnswerFilesButKeepsDataFiles) {
+  const char* stale[] = {"REQUEST.TXT", "RESULTS.TXT", "RESULTS.TXT.OK", "REQUEST.TXT.OK",
+                         "SERVER.FIN",  "ALIVE.TXT",   "DEAD.TXT"};
+  for (const char* name : stale) install.Put("Ann", name, "left from before");
+  install.Put("Ann", "D200310.DAT", "the client's diary");
+
+  ASSERT_TRUE(install.StartRunning());
+  ASSERT_TRUE(install.WaitForFullScan("Bob"));
+  for (const char* name : stale) EXPECT_FALSE(Exists(AnnFile(name))) << name;
+  EXPECT_EQ(ReadFile(AnnFile("D200310.DAT")), "the client's diary");
+  // The stale ALIVE.TXT was cleared away, not taken as a log-on.
+  const std::string list = ReadFile(AnnFile("USERS.TXT"));
+  EXPECT_TRUE(list.starts_with("Ann , \r\n")) << list;
+}
+
+TEST_F(RunningServerTest, StartUpRunsTheIndexerSilently) {
+  ASSERT_TRUE(install.StartRunning());
+  EXPECT_EQ(install.WaitForCalls("Indexer", 1), std::vector<std::string>{"runSilent"});
+}
+
+TEST_F(RunningServerTest, StartUpGivesEveryUserTheDefaultLists) {
+  ASSERT_TRUE(install.StartRunning());
+  for (const char* user : {"Ann", "Bob"}) {
+    for (const char* list : {"common_locations.txt", "common_references.txt"}) {
+      const std::string copy = install.UserFile(user, list);
+      EXPECT_TRUE(WaitUntil([&] {
+        const std::string content = ReadFile(copy);
+        return !content.empty() && content == ReadFile(install.data + list);
+      })) << copy
+          << " holds: " << ReadFile(copy);
+    }
+  }
+  const std::vector<std::string> locations =
+      Lines(ReadFile(install.UserFile("Ann", "common_locations.txt")));
+  ASSERT_FALSE(locations.empty());
+  EXPECT_EQ(locations.front(), "Work Office");
+}
+
+TEST_F(RunningServerTest, RunningLockIsHeldUntilHaltThenHoldsStartedAndStoppedLines) {
+  ASSERT_TRUE(install.StartRunning());
+  const std::string lock = install.ProgramFile("SERVER.RUNNING");
+  platform::IoError error;
+  EXPECT_FALSE(platform::DeleteFile(lock, error));
+  EXPECT_EQ(error.code, EBUSY);
+  EXPECT_TRUE(Exists(lock));
+
+  ASSERT_TRUE(install.WaitForFullScan("Ann"));
+  ASSERT_TRUE(install.Stop());
+  EXPECT_EQ(install.exitCode(), 0);
+  const std::string content = ReadFile(lock);
+  EXPECT_TRUE(std::regex_match(content, kStartedAndStopped)) << content;
+  platform::IoError after;
+  EXPECT_TRUE(platform::DeleteFile(lock, after)) << after.description;
+}
+
+// SIGTERM while the server still starts up (here while it copies the default
+// lists to many users) must end it like any other SIGTERM.
+TEST(ServerHaltTest, TermSignalDuringStartUpEndsTheServer) {
+  std::vector<std::string> users;
+  for (int i = 1; i <= 200; ++i) users.push_back("User" + std::to_string(i));
+  ServerInstallation install(users);
+  ASSERT_TRUE(install.StartRunning());
+  kill(install.pid(), SIGTERM);
+  ASSERT_TRUE(install.WaitForExit()) << "the server did not end";
+  EXPECT_EQ(install.exitCode(), 0);
+  const std::string content = ReadFile(install.ProgramFile("SERVER.RUNNING"));
+  EXPECT_TRUE(std::regex_match(content, kStartedAndStopped)) << content;
+}
+
+TEST_F(RunningServerTest, AliveMarksTheUserLoggedOnInEveryUsersList) {
+  ASSERT_TRUE(install.StartRunning());
+  install.Put("Ann", "ALIVE.TXT");
+  const std::regex loggedOn("Ann , LOGGED ON \\d\\d:\\d\\d:\\d\\d\r\nBob , \r\n");
+  for (const char* user : {"Ann", "Bob"}) {
+    const std::string list = install.UserFile(user, "USERS.TXT");
+    EXPECT_TRUE(WaitUntil([&] { return std::regex_match(ReadFile(list), loggedOn); }))
+        << user << ": " << ReadFile(list);
+  }
+  EXPECT_FALSE(Exists(AnnFile("ALIVE.TXT")));
+}
+
+// Requests that Ann's client drops into her folder, and the answers that the
+// server leaves for the clients.
+TEST_F(RunningServerTest, RequestsAreAnsweredInTheFoldersTheyAddress) {
+  const std::string meeting = RecordLine("Ann's meeting      Ann, Bob", "Lunch");
+  struct File {
+    std::string folder;  // a user's display name, or "backup"
+    std::string name;
+    std::string content;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> written;  // in order
+    std::vector<File> answers;
+    std::vector<std::string> gone;
+  } cases[] = {
+      {"ping",
+       {{"CHAT.TXT", ""}},
+       {{"Ann", "CHAT.TXT.OK", "Yes, the server is here!\r\n"}},
+       {"CHAT.TXT"}},
+      {"meeting invitation",
+       {{"ADD.TXT", "Bob" + kSeparator + meeting + "\r\n"}, {"ADD.TXT.OK", ""}},
+       {{"Bob", "_4CLIENT.ADD", "000" + meeting + "\r\n"},
+        {"Bob", "_4CLIENT.CHANGE.OK", "requested by Ann\r\n"}},
+       {"ADD.TXT", "ADD.TXT.OK"}},
+      {"message",
+       {{"MESSAGE.TXT", "Bob\r\nSubject\r\nHello\r\n"}, {"MESSAGE.TXT.OK", ""}},
+       {{"Bob", "_4CLIENT.MESSAGE", "Subject\r\nAnn\r\nHello\r\n"},
+        {"Bob", "_4CLIENT.MESSAGE.OK", "done \r\n"}},
+       {"MESSAGE.TXT", "MESSAGE.TXT.OK"}},
+      {"unknown file",
+       {{"notes.doc", "some notes"}},
+       {{"backup", "NOTES.DOC.Ann", "some notes"}},
+       {"notes.doc"}},
+  };
+  ASSERT_TRUE(install.StartRunning());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [name, content] : c.written) install.Put("Ann", name, content);
+    for (const File& answer : c.answers) {
+      const std::string path = answer.folder == "backup"
+                                   ? install.backup + answer.name
+                                   : install.UserFile(answer.folder, answer.name);
+      EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == answer.content; }))
+          << path << " holds: " << ReadFile(path);
+    }
+    for (const std::string& name : c.gone)
+      EXPECT_TRUE(WaitUntil([&] { return !Exists(AnnFile(name)); })) << name;
+  }
+  EXPECT_TRUE(install.Alive());
+}
+
+TEST_F(RunningServerTest, ConfirmedDataFileBecomesTheMasterAndTheIndexerRunsAgain) {
+  ASSERT_TRUE(install.StartRunning());
+  install.WaitForCalls("Indexer", 1);
+  install.Put("Ann", "D200310.DAT", "October, first version");
+  ASSERT_TRUE(install.WaitForFullScan("Ann"));
+  EXPECT_EQ(ReadFile(AnnFile("D200310.DAT")), "October, first version") << "saved unconfirmed";
+  EXPECT_FALSE(Exists(install.data + "D200310.Ann"));
+
+  install.Put("Ann", "D200310.DAT.OK");
+  EXPECT_TRUE(WaitUntil(
+      [&] { return !Exists(AnnFile("D200310.DAT")) && !Exists(AnnFile("D200310.DAT.OK")); }));
+  EXPECT_EQ(ReadFile(install.data + "D200310.Ann"), "October, first version");
+  EXPECT_EQ(ReadFile(AnnFile("SERVER.FIN")), "DONE\r\n");
+  EXPECT_EQ(install.WaitForCalls("Indexer", 2),
+            (std::vector<std::string>{"runSilent", "runSilent"}));
+}
+
+TEST_F(RunningServerTest, SecondSaveMovesTheFirstVersionToTheBackupFolder) {
+  ASSERT_TRUE(install.StartRunning());
+  for (const char* version : {"first version", "second version"}) {
+    install.Put("Ann", "D200310.DAT", version);
+    install.Put("Ann", "D200310.DAT.OK");
+    ASSERT_TRUE(WaitUntil([&] {
+      return !Exists(AnnFile("D200310.DAT")) && !Exists(AnnFile("D200310.DAT.OK"));
+    })) << version;
+  }
+  EXPECT_EQ(ReadFile(install.data + "D200310.Ann"), "second version");
+  EXPECT_EQ(ReadFile(install.backup + "D200310.Ann"), "first version");
+  EXPECT_EQ(ReadFile(AnnFile("SERVER.FIN")), "DONE\r\nDONE\r\n");
+}
+
+TEST_F(RunningServerTest, ConfirmedSearchGoesToTheSearchWorker) {
+  ASSERT_TRUE(install.StartRunning());
+  const std::string criteria = "[search]\r\ndetail=lunch\r\n";
+  install.Put("Ann", "REQUEST.TXT", criteria);
+  ASSERT_TRUE(install.WaitForFullScan("Ann"));
+  EXPECT_TRUE(Exists(AnnFile("REQUEST.TXT"))) << "a search started unconfirmed";
+
+  install.Put("Ann", "REQUEST.TXT.OK");
+  EXPECT_EQ(install.WaitForCalls("Gatherer", 1),
+            std::vector<std::string>{AnnFile("REQUEST.TXT_IN_PROGRESS") + ", " +
+                                     AnnFile("RESULTS.TXT") + ", " + AnnFile("RESULTS.TXT.OK")});
+  EXPECT_EQ(ReadFile(AnnFile("REQUEST.TXT_IN_PROGRESS")), criteria);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return !Exists(AnnFile("REQUEST.TXT")) && !Exists(AnnFile("REQUEST.TXT.OK")); }));
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The server under faults: killed at any moment while a client saves, and fed
+// with files that no sound client writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "server_installation.h"
+
+namespace {
+
+using e2e::Exists;
+using e2e::kSeparator;
+using e2e::Lines;
+using e2e::ReadFile;
+using e2e::RecordLine;
+using e2e::ServerInstallation;
+using e2e::WaitUntil;
+using e2e::WriteFile;
+
+// A data file's content for the messages: its first line and its size.
+std::string Describe(const std::string& content) {
+  return "\"" + content.substr(0, content.find('\r')) + "\" (" + std::to_string(content.size()) +
+         " bytes)";
+}
+
+TEST(ServerFaultsTest, KilledWhileSavingItKeepsWholeMastersAndLosesNoSave) {
+  constexpr int kRounds = 20;
+  ServerInstallation install({"Ann"});
+  std::mt19937 random(20031015);
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution(low, high)(random);
+  };
+
+  const std::string dataFile = install.UserFile("Ann", "D200310.DAT");
+  const std::string confirmation = dataFile + ".OK";
+  const std::string finished = install.UserFile("Ann", "SERVER.FIN");
+  const std::string master = install.data + "D200310.Ann";
+  const std::string previous = install.backup + "D200310.Ann";
+
+  std::set<std::string> written;  // every version the client wrote
+  std::string lastWritten;        // the version written last
+  std::string lastDone;           // the latest version the server said DONE to
+  int version = 0;
+  auto doneLines = [&] {
+    const std::vector<std::string> lines = Lines(ReadFile(finished));
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), "DONE"));
+  };
+
+  // After a restart, once the server has taken up a confirmed save left over.
+  auto expectSavesKept = [&] {
+    if (written.empty()) return;
+    const std::string saved = ReadFile(master);
+    const std::string before = ReadFile(previous);
+    EXPECT_TRUE(written.count(saved)) << "the master is no whole version: " << Describe(saved);
+    if (Exists(previous)) {
+      EXPECT_TRUE(written.count(before)) << "the backup is no whole version: " << Describe(before);
+    }
+    if (!lastDone.empty()) {
+      EXPECT_TRUE(saved == lastDone || before == lastDone)
+          << "lost the save answered DONE: " << Describe(lastDone);
+    }
+    const bool waiting = Exists(dataFile) && ReadFile(dataFile) == lastWritten;
+    EXPECT_TRUE(waiting || saved == lastWritten || before == lastWritten)
+        << "lost the client's last file: " << Describe(lastWritten);
+    // Nothing is left to do, so the server holds the client's latest version.
+    EXPECT_EQ(Describe(saved), Describe(lastWritten));
+  };
+
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (between(0, 2) == 0) {
+      // Killed again while it starts up and takes up what was left.
+      ASSERT_TRUE(install.Start());
+      std::this_thread::sleep_for(std::chrono::milliseconds(between(0, 150)));
+      install.Kill();
+    }
+    ASSERT_TRUE(install.StartRunning());
+    ASSERT_TRUE(WaitUntil([&] { return !Exists(confirmation); }))
+        << "a confirmed save was not taken up after the restart";
+    // The restart cleared SERVER.FIN; a DONE now answers the save left over.
+    std::size_t seenDone = doneLines();
+    if (seenDone > 0) lastDone = lastWritten;
+    expectSavesKept();
+    if (HasFailure()) return;
+
+    // The client saves version after version until the server is killed.
+    std::atomic<bool> killed{false};
+    std::thread killer([&killed, pid = install.pid(), delay = between(5, 300)] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+      kill(pid, SIGKILL);
+      killed = true;
+    });
+    while (!killed) {
+      ++version;
+      lastWritten = "version " + std::to_string(version) + "\r\n" +
+                    std::string(between(1, 300000), static_cast<char>('a' + version % 26));
+      written.insert(lastWritten);
+      WriteFile(dataFile, lastWritten);
+      WriteFile(confirmation, "");
+      // A client writes its next version only once the server is done with
+      // this one: answered DONE and both files gone.
+      bool done = false;
+      const bool answered = WaitUntil([&] {
+        if (doneLines() > seenDone) {
+          seenDone = doneLines();
+          lastDone = lastWritten;
+          done = true;
+        }
+        return killed || (done && !Exists(dataFile) && !Exists(confirmation));
+      });
+      if (!answered) break;
+    }
+    const bool answering = killed;
+    killer.join();
+    install.Kill();
+    ASSERT_TRUE(answering) << "the server stopped saving at " << Describe(lastWritten);
+  }
+
+  ASSERT_TRUE(install.StartRunning());
+  ASSERT_TRUE(WaitUntil([&] { return !Exists(confirmation); }));
+  if (doneLines() > 0) lastDone = lastWritten;
+  expectSavesKept();
+}
+
+// Every file and folder below folder, with the files' contents; the folders
+// in skipped are noted but not looked into.
+std::map<std::string, std::string> Snapshot(const std::string& folder,
+                                            const std::set<std::string>& skipped) {
+  std::map<std::string, std::string> entries;
+  namespace fs = std::filesystem;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string path = it->path().string();
+    if (!it->is_directory()) {
+      entries[path] = ReadFile(path);
+      continue;
+    }
+    entries[path + "/"] = "";
+    if (skipped.count(path + "/")) it.disable_recursion_pending();
+  }
+  return entries;
+}
+
+// Text of random bytes, rich in the characters and pieces that requests are
+// split at and that names of paths are made of.
+std::string RandomText(std::mt19937& random, std::size_t size) {
+  const std::string pieces[] = {kSeparator, "\r\n", "\n",  "\r",   ",",   ";",
+                                "OLD ",     "NEW ", "../", "..\\", "/",   "Bob",
+                                "Ann",      " ",    "..",  "\\",   "etc", std::string(1, '\0')};
+  std::string text;
+  while (text.size() < size) {
+    if (random() % 3 == 0)
+      text += pieces[random() % std::size(pieces)];
+    else
+      text += static_cast<char>(random() % 256);
+  }
+  return text;
+}
+
+TEST(ServerFaultsTest, HostileRequestsNeitherStopTheServerNorReachOutsideTheInstallation) {
+  ServerInstallation install;
+  // Where names with path parts would lead: "../../x" from the users folder,
+  // a folder beside the users folder, one beside the installation.
+  const std::string pathUp = install.root + "x/";
+  const std::string besideUsers = install.clients + "x/";
+  const std::string outside = install.parent + "outside/";
+  for (const std::string& folder : {pathUp, besideUsers, outside}) {
+    std::filesystem::create_directories(folder);
+    WriteFile(folder + "notes.doc", "not the server's");
+    WriteFile(folder + "CHAT.TXT", "not the server's");
+  }
+  // Users whose names or folders lead out of the users folder.
+  install.WriteUsers({{"Ann", install.UserFolder("Ann")},
+                      {"Bob", install.UserFolder("Bob")},
+                      {"../../x", install.users + "../../x/"},
+                      {"..\\..\\x", install.users + "..\\..\\x/"},
+                      {"Eve", besideUsers}});
+  const std::set<std::string> ownFolders = {install.program, install.data, install.backup,
+                                            install.UserFolder("Ann"), install.UserFolder("Bob")};
+  const auto before = Snapshot(install.parent, ownFolders);
+  const bool etcHadAnswers = Exists("/etc/_4CLIENT.ADD") || Exists("/etc/_4CLIENT.CHANGE.OK");
+
+  ASSERT_TRUE(install.StartRunning());
+  auto sendAndWait = [&](const std::string& name, const std::string& content) {
+    install.Put("Ann", name, content);
+    install.Put("Ann", name + ".OK", "");
+    EXPECT_TRUE(WaitUntil([&] {
+      return !Exists(install.UserFile("Ann", name)) &&
+             !Exists(install.UserFile("Ann", name + ".OK"));
+    })) << name
+        << " was not taken up";
+  };
+  auto bobFile = [&](const std::string& name) { return ReadFile(install.UserFile("Bob", name)); };
+
+  const std::string meeting = RecordLine("Meeting with:      Ann, Bob", "Lunch");
+  const std::string longLine(40000, 'A');
+  sendAndWait("ADD.TXT", "../../x" + kSeparator + meeting + "\r\n/etc" + kSeparator + meeting +
+                             "\r\n" + outside + kSeparator + meeting + "\r\n..\\..\\x" +
+                             kSeparator + meeting + "\r\n" + longLine + kSeparator + meeting +
+                             "\r\n" + longLine + "\r\nBob" + kSeparator + meeting + "\r\n");
+  EXPECT_EQ(bobFile("_4CLIENT.ADD"), "000" + meeting + "\r\n");
+
+  sendAndWait("MESSAGE.TXT",
+              "../../x,..\\..\\x," + outside + ",Bob\r\nSubject\r\n" + longLine + "\r\n");
+  EXPECT_EQ(bobFile("_4CLIENT.MESSAGE"), "Subject\r\nAnn\r\n" + longLine + "\r\n");
+
+  const std::string attendees = "Meeting with:      ../../x, /etc, ..\\..\\x, " + outside + ", Bob";
+  sendAndWait("_CHANGE_REQUEST.TXT", ";" + longLine + "\r\nOLD " + RecordLine(attendees, "Lunch") +
+                                         "\r\nNEW " + RecordLine(attendees, "Dinner") + "\r\n");
+  const std::vector<std::string> change = Lines(bobFile("_4CLIENT.CHANGE"));
+  ASSERT_EQ(change.size(), 3u) << bobFile("_4CLIENT.CHANGE");
+  EXPECT_EQ(change[0], "; CHANGE REQUEST BY Ann");
+
+  std::mt19937 random(4711);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("random round " + std::to_string(round));
+    for (const char* name : {"ADD.TXT", "MESSAGE.TXT", "_CHANGE_REQUEST.TXT"})
+      sendAndWait(name, RandomText(random, round == 0 ? 0 : random() % 6000));
+    ASSERT_TRUE(install.Ping("Ann"));
+  }
+
+  install.Put("Ann", "Alive.Txt");
+  const std::string bobsList = install.UserFile("Bob", "USERS.TXT");
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(bobsList).starts_with("Ann , LOGGED ON "); }))
+      << ReadFile(bobsList);
+  EXPECT_FALSE(Exists(install.UserFile("Ann", "Alive.Txt")));
+  const std::size_t pings = Lines(ReadFile(install.UserFile("Ann", "CHAT.TXT.OK"))).size();
+  install.Put("Ann", "chat.TXT");
+  EXPECT_TRUE(WaitUntil([&] {
+    return !Exists(install.UserFile("Ann", "chat.TXT")) &&
+           Lines(ReadFile(install.UserFile("Ann", "CHAT.TXT.OK"))).size() == pings + 1;
+  }));
+
+  ASSERT_TRUE(install.WaitForFullScan("Ann"));
+  EXPECT_TRUE(install.Alive());
+  const auto after = Snapshot(install.parent, ownFolders);
+  for (const auto& [path, content] : after)
+    EXPECT_TRUE(before.count(path) && before.at(path) == content) << "written: " << path;
+  for (const auto& [path, content] : before) EXPECT_TRUE(after.count(path)) << "removed: " << path;
+  if (!etcHadAnswers) {
+    EXPECT_FALSE(Exists("/etc/_4CLIENT.ADD"));
+    EXPECT_FALSE(Exists("/etc/_4CLIENT.CHANGE.OK"));
+  }
+  EXPECT_TRUE(install.Stop());
+  EXPECT_EQ(install.exitCode(), 0);
+}
+
+}  // namespace
