@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QTimer>
-#include <cstdlib>
 
 #include "server/server_test_support.h"
 
@@ -35,10 +33,3 @@ TEST(frmOrvantaServer, ControlsCarryTheirNames) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // also while the tests are listed
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

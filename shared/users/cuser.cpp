@@ -1,5 +1,6 @@
 #include "cuser.h"
 
+#include <algorithm>
 #include <array>
 
 #include "foundation/path_utils.h"
@@ -26,6 +27,23 @@ auto savedFields(User& user) {
       &user.contactEmail,   &user.rightsActive, &user.rightsMeetings,  &user.rightsTasks,
       &user.rightsMessages, &user.rightsAdmin,  &user.rightsSecretary, &user.rightsMisc,
       &user.groups};
+}
+
+// "Everyone" and every group of the user, ticked, so that an accepted edit
+// keeps the user's groups.
+std::vector<std::pair<std::string, bool>> groupRows(const std::string& groups) {
+  std::vector<std::pair<std::string, bool>> rows = {{"Everyone", true}};
+  std::size_t start = 0;
+  while (start < groups.size()) {
+    std::size_t end = groups.find(',', start);
+    if (end == std::string::npos) end = groups.size();
+    const std::string name = Trim(groups.substr(start, end - start));
+    const bool listed =
+        std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.first == name; });
+    if (!name.empty() && !listed) rows.push_back({name, true});
+    start = end + 1;
+  }
+  return rows;
 }
 
 std::string flag(bool ticked) { return ticked ? "1" : "0"; }
@@ -63,7 +81,7 @@ void cUser::EditUserDetails() {
   form.txtServerPath = serverPath;
   form.txtComments = comments;
   form.txtPhysical = location;
-  form.lvGroups = {{"Everyone", true}};
+  form.lvGroups = groupRows(groups);
   form.txtRealName = realName;
   form.txtJobTitle = JobTitle;
   form.txtPCname = pcName;

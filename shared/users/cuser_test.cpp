@@ -8,7 +8,6 @@ namespace {
 
 const std::string kSep(1, '\x1f');
 
-
 std::vector<std::string> AllFields() {
   std::vector<std::string> fields;
   for (int i = 1; i <= cUser::kFieldCount; ++i) fields.push_back("f" + std::to_string(i));
@@ -35,7 +34,8 @@ TEST(cUser, LineRoundTripsAndFieldsLandInFileOrder) {
 TEST(cUser, ShortAndLongLines) {
   cUser shortLine;
   shortLine.ImportFieldsFromTextLine(FieldLine({"U01", "Ann", "ann"}), kSep);
-  EXPECT_EQ(shortLine.FormatAsText(kSep), FieldLine({"U01", "Ann", "ann"}) + std::string(22, '\x1f'));
+  EXPECT_EQ(shortLine.FormatAsText(kSep),
+            FieldLine({"U01", "Ann", "ann"}) + std::string(22, '\x1f'));
 
   auto extra = AllFields();
   extra.push_back("ignored");
@@ -91,21 +91,22 @@ TEST_F(EditUserDetailsTest, AnAcceptedEditIsCopiedBack) {
   EXPECT_EQ(shown.txtDisplayName, "Ann");
   EXPECT_EQ(shown.txtPCSpeed, "15");
   EXPECT_TRUE(shown.chkActivated);
-  EXPECT_EQ(shown.lvGroups, (std::vector<std::pair<std::string, bool>>{{"Everyone", true}}));
+  EXPECT_EQ(shown.lvGroups,
+            (std::vector<std::pair<std::string, bool>>{{"Everyone", true}, {"Sales", true}}));
 
   EXPECT_EQ(user.comments, "two  lines");
   EXPECT_EQ(user.PCSpeed, "0");
   EXPECT_EQ(user.rightsActive, "0");
   EXPECT_EQ(user.rightsAdmin, "1");
-  EXPECT_EQ(user.rightsSecretary, "1");  // not on the window
-  EXPECT_EQ(user.groups, "Everyone, ");
+  EXPECT_EQ(user.rightsSecretary, "1");         // not on the window
+  EXPECT_EQ(user.groups, "Everyone, Sales, ");  // the user keeps its groups
   EXPECT_EQ(user.Password, "secret");
 }
 
 TEST_F(EditUserDetailsTest, SpeedIsReadFromTheStartOfItsText) {
   setUserEditWindow([](UserEditForm& form) {
     form.txtPCSpeed = "25 seconds";
-    form.lvGroups[0].second = false;
+    for (auto& row : form.lvGroups) row.second = false;
   });
   user.EditUserDetails();
   EXPECT_EQ(user.PCSpeed, "25");

@@ -17,13 +17,13 @@ using testing_support::WriteFile;
 
 const std::string kSep(1, '\x1f');
 
-
 std::string HeaderLine() {
-  return FieldLine({"HDR2",           "DisplayName", "Logon",           "Password",       "LocalPath",
-               "NetPath",        "serverPath",  "Location",        "Comments",       "RealName",
-               "JobTitle",       "LevelJob",    "LevelData",       "PCName",         "PCSpeed",
-               "Phone",          "Email",       "rightsActive",    "rightsMeetings", "rightsTasks",
-               "rightsMessages", "rightsAdmin", "rightsSecretary", "rightsMisc",     "groups"});
+  return FieldLine(
+      {"HDR2",           "DisplayName", "Logon",           "Password",       "LocalPath",
+       "NetPath",        "serverPath",  "Location",        "Comments",       "RealName",
+       "JobTitle",       "LevelJob",    "LevelData",       "PCName",         "PCSpeed",
+       "Phone",          "Email",       "rightsActive",    "rightsMeetings", "rightsTasks",
+       "rightsMessages", "rightsAdmin", "rightsSecretary", "rightsMisc",     "groups"});
 }
 
 std::vector<std::string> Names(const cUsers& users) {

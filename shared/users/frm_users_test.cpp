@@ -1,0 +1,225 @@
+#include "users/frm_users.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <filesystem>
+
+#include "foundation/settings_access.h"
+#include "foundation/test_support.h"
+#include "platform/dialogs.h"
+#include "platform/network.h"
+#include "platform/test_support.h"
+#include "users/cusers.h"
+#include "users/frm_edit_user.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::WriteFile;
+
+// A program folder with its settings, a data folder with users Ann and Bob,
+// and the users folder.
+class UsersWindowTest : public ::testing::Test {
+ protected:
+  UsersWindowTest() {
+    std::filesystem::create_directories(program / "data");
+    std::filesystem::create_directories(program / "users");
+    const std::string ini = program / "netServer.ini";
+    WriteIniValue("network", "userPath", program / "users/", ini);
+    WriteIniValue("client", "DefaultLocalPath", "C:\\Program Files\\quillmoor\\Orvanta", ini);
+    WriteIniValue("client", "DefaultClientsNetworkPath", "N:\\users\\", ini);
+    WriteFile(program / "data/users.txt", "");
+    gUsers = cUsers();
+    gUsers.init(program / "data");
+    gUsers.AddDefault("U01", "Ann", "", "", "ann", "pw", program / "users/Ann/", "", "", "");
+    gUsers.AddDefault("U02", "Bob", "", "", "bob", "pw", program / "users/Bob/", "", "", "");
+    gUsers.Item(2)->groups = "Everyone, Sales, ";
+  }
+  ~UsersWindowTest() override {
+    setUserEditWindow(nullptr);
+    gUsers = cUsers();
+  }
+  void Accept() {
+    setUserEditWindow([](UserEditForm& form) {
+      form.txtComments = "edited";
+      gCancelled = false;
+    });
+  }
+  std::vector<std::string> Shown(const frmUsers& window) const {
+    std::vector<std::string> rows;
+    for (int i = 0; i < window.lstUsers->count(); ++i)
+      rows.push_back(window.lstUsers->item(i)->text().toStdString());
+    return rows;
+  }
+
+  testing_support::InstalledProgram program;
+  platform::ScriptedDialogs dialogs;
+  platform::ScopedDialogs scope{dialogs};
+  RecordingLog log;
+};
+
+TEST_F(UsersWindowTest, ListsTheUsersUnderTheDatabaseName) {
+  frmUsers window;
+  EXPECT_EQ(Shown(window), (std::vector<std::string>{"Ann  ", "Bob  "}));
+  EXPECT_EQ(window.windowTitle().toStdString(), program / "data/users.txt");
+  EXPECT_FALSE(window.cmdEdit->isEnabled());
+  window.lstUsers->setCurrentRow(1);
+  window.lstUsers_Click();
+  EXPECT_TRUE(window.cmdEdit->isEnabled());
+  EXPECT_EQ(window.cmdAdd->toolTip(), "Add a new user to the list");
+}
+
+TEST_F(UsersWindowTest, AddTakesAShortNameAndAddsOnlyWhenAccepted) {
+  frmUsers window;
+  dialogs.QueueInput("Carl Smith");
+  window.cmdAdd_Click();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].title, "Name cant have spaces");
+
+  dialogs.QueueInput("  Carl ");
+  window.cmdAdd_Click();  // no edit window installed: cancelled
+  EXPECT_EQ(gUsers.Count(), 2);
+
+  Accept();
+  dialogs.QueueInput("  Carl ");
+  window.cmdAdd_Click();
+  ASSERT_EQ(gUsers.Count(), 3);
+  const cUser& carl = *gUsers.Item(3);
+  EXPECT_EQ(carl.DisplayName, "Carl");
+  EXPECT_EQ(carl.UserID, "U2");
+  EXPECT_EQ(carl.serverPath, program / "users/Carl/");
+  EXPECT_EQ(carl.NetPath, "N:\\users\\Carl\\");
+  EXPECT_EQ(carl.location, "Carl's Office");
+  EXPECT_EQ(carl.comments, "edited");
+  EXPECT_EQ(Shown(window).back(), "Carl  ");
+  EXPECT_EQ(testing_support::ReadFile(program / "data/users.txt"), "");  // not saved here
+
+  dialogs.QueueInput("../x");
+  window.cmdAdd_Click();
+  EXPECT_EQ(gUsers.Count(), 3);
+}
+
+TEST_F(UsersWindowTest, EditAndDeleteActOnTheSelectedUserAndSave) {
+  frmUsers window;
+  Accept();
+  window.cmdEdit_Click();  // nothing selected: nothing happens
+  EXPECT_NE(gUsers.Item(1)->comments, "edited");
+  EXPECT_EQ(testing_support::ReadFile(program / "data/users.txt"), "");
+
+  window.lstUsers->setCurrentRow(1);
+  window.cmdEdit_Click();
+  EXPECT_EQ(gUsers.Item(2)->comments, "edited");
+  EXPECT_EQ(gUsers.Item(2)->groups, "Everyone, Sales, ");
+  cUsers saved;
+  saved.init(program / "data");
+  saved.LoadFromDisk(false);
+  EXPECT_EQ(saved.Item(2)->comments, "edited");
+
+  window.lstUsers->setCurrentRow(0);
+  window.cmdDelete_Click();
+  EXPECT_EQ(gUsers.Count(), 1);
+  EXPECT_EQ(Shown(window), std::vector<std::string>{"Bob  "});
+}
+
+TEST_F(UsersWindowTest, ClearLeavesNoDatabase) {
+  frmUsers window;
+  gUsers.SaveToDisk("");
+  window.cmdClear_Click();
+  EXPECT_EQ(gUsers.Count(), 0);
+  EXPECT_FALSE(Exists(program / "data/users.txt"));
+  EXPECT_EQ(window.lstUsers->count(), 0);
+}
+
+TEST_F(UsersWindowTest, AutoCreateFromTheNetworkAddsOrRecreates) {
+  WriteFile(program / "network.txt", "OFFICE\n  PC7\n    netserver\n");
+  auto fixture = platform::FixtureNeighbourhood(program / "network.txt");
+  platform::SetNeighbourhood(fixture.get());
+  frmUsers window;
+  dialogs.QueueAnswer(platform::Answer::No);
+  window.cmdAutoListPC_Click();
+  EXPECT_EQ(gUsers.Count(), 3);
+  EXPECT_EQ(gUsers.Item(3)->DisplayName, "Pc7");
+  EXPECT_EQ(gUsers.Item(3)->UserID, "U03");
+  EXPECT_EQ(dialogs.messages[0].title, "Auto Create User List?");
+
+  dialogs.QueueAnswer(platform::Answer::Cancel);
+  window.cmdAutoScan_Click();
+  EXPECT_EQ(gUsers.Count(), 3);
+  dialogs.QueueAnswer(platform::Answer::Yes);
+  window.cmdAutoScan_Click();
+  EXPECT_EQ(gUsers.Count(), 1);
+  platform::SetNeighbourhood(nullptr);
+}
+
+TEST_F(UsersWindowTest, AutoCreateFromFolders) {
+  std::filesystem::create_directories(program / "users/cy");
+  frmUsers window;
+  dialogs.QueueAnswer(platform::Answer::Yes);
+  window.cmdAutoCreate_Click();
+  ASSERT_EQ(gUsers.Count(), 1);
+  EXPECT_EQ(gUsers.Item(1)->DisplayName, "Cy");
+}
+
+TEST_F(UsersWindowTest, SaveAndCloseSavesCancelDoesNot) {
+  frmUsers window;
+  window.cmdOK_Click();
+  EXPECT_FALSE(gCancelled);
+  EXPECT_NE(testing_support::ReadFile(program / "data/users.txt").find("Ann"), std::string::npos);
+  frmUsers again;
+  again.cmdCancel_Click();
+  EXPECT_TRUE(gCancelled);
+}
+
+class EditUserWindowTest : public UsersWindowTest {};
+
+TEST_F(EditUserWindowTest, PasswordsMustMatchAndAreNeverShown) {
+  frmEditUser window;
+  window.txtPassword->setText("secret");
+  window.txtConfirm->setText("other");
+  EXPECT_TRUE(window.txtPassword->toolTip().isEmpty());
+  window.cmdOK_Click();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "You need to confirm the password");
+  EXPECT_EQ(window.result(), 0);
+  window.cmdCancel_Click();
+  EXPECT_TRUE(gCancelled);
+}
+
+TEST_F(EditUserWindowTest, DefaultsFillTheThreeFolders) {
+  frmEditUser window;
+  window.txtDisplayName->setText("Cy");
+  EXPECT_EQ(window.lblName->text(), "Cy");
+  window.cmdDefaultPaths_Click();
+  EXPECT_EQ(window.txtPathLocal->text().toStdString(), "C:\\Program Files\\quillmoor\\Orvanta");
+  EXPECT_EQ(window.txtServerPath->text().toStdString(), program / "users/Cy/");
+  EXPECT_EQ(window.txtUsersNetPath->text().toStdString(), "N:\\users\\Cy\\");
+}
+
+// Through EditUserDetails, as the users window uses it.
+TEST_F(EditUserWindowTest, AnAcceptedEditKeepsGroupsAndAFrameCloseCancels) {
+  installUserEditWindow();
+  cUser& bob = *gUsers.Item(2);
+  QTimer::singleShot(0, [] {
+    auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    auto* edit = static_cast<frmEditUser*>(window);
+    edit->txtComments->setPlainText("line one\nline two");
+    edit->cmdOK_Click();
+  });
+  bob.EditUserDetails();
+  EXPECT_FALSE(gCancelled);
+  EXPECT_EQ(bob.comments, "line one line two");
+  EXPECT_EQ(bob.groups, "Everyone, Sales, ");
+
+  QTimer::singleShot(0, [] {
+    auto* edit = static_cast<frmEditUser*>(QApplication::activeModalWidget());
+    edit->txtComments->setPlainText("not kept");
+    edit->close();
+  });
+  bob.EditUserDetails();
+  EXPECT_TRUE(gCancelled);
+  EXPECT_EQ(bob.comments, "line one line two");
+}
+
+}  // namespace
