@@ -1,35 +1,250 @@
-// The window offscreen: its controls carry the names the logic writes to, and
-// the speed box drives the timer however its text is set.
+// The server window offscreen, driven through its handlers with scripted
+// answers to its boxes.
 #include "server/frm_orvanta_server.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTimer>
+#include <regex>
 
+#include "foundation/private_smbd.h"
+#include "qtplatform/frm_msg_box.h"
 #include "server/server_test_support.h"
+#include "users/frm_users.h"
 
 namespace {
 
-TEST(frmOrvantaServer, TheSpeedBoxSetsTheTimerEvenWhenItsTextDoesNotChange) {
+using testing_support::Exists;
+using testing_support::ReadFile;
+using testing_support::ReadLines;
+using testing_support::WriteFile;
+
+class ServerWindowTest : public ::testing::Test {
+ protected:
+  ServerWindowTest() {
+    testing_support::PointClientsAt(settings, testing_support::FreePort("127.0.0.1"));
+    install.StandIn("Indexer");
+    install.AddUser("Ann");
+    install.AddUser("Bob");
+    gUsers.SaveToDisk("");
+  }
+  ~ServerWindowTest() override {
+    if (gDiaryServer) gDiaryServer->Halt();
+    gDiaryServer.reset();
+    unsetenv("ORVANTA_SMB_CONF");
+    setProgramLog(nullptr);
+  }
+  // The window started as the program starts it.
+  frmOrvantaServer* Started() {
+    window_ = std::make_unique<frmOrvantaServer>();
+    EXPECT_TRUE(window_->Form_Load());
+    setProgramLog(&install.log);
+    return window_.get();
+  }
+  std::vector<std::string> LogTexts(const frmOrvantaServer& window) const {
+    std::vector<std::string> texts;
+    for (int i = 0; i < window.lstLog_->count(); ++i)
+      texts.push_back(window.lstLog_->item(i)->text().toStdString());
+    return texts;
+  }
+
+  testing_support::TempFolder settings;
   ServerInstallation install;
-  frmOrvantaServer window;
-  auto* timer = window.findChild<QTimer*>("timerServer");
-  ASSERT_NE(timer, nullptr);
-  window.setTxtNice("2000");  // the box already shows 2000
-  EXPECT_EQ(timer->interval(), 91);
-  window.setTxtNice("45000");
-  EXPECT_EQ(window.txtNice(), "32000");
-  EXPECT_EQ(timer->interval(), 1455);
-  EXPECT_EQ(ReadIniValue(gIniPath, "performance", "interval"), "32000");
+  std::unique_ptr<frmOrvantaServer> window_;  // outlives the engine that writes to it
+};
+
+TEST_F(ServerWindowTest, StartsRunningWithTheMenusItShows) {
+  frmOrvantaServer* window = Started();
+  EXPECT_TRUE(window->timerServer_->isActive());
+  EXPECT_FALSE(window->mnuSpeed_->menuAction()->isVisible());
+  EXPECT_FALSE(window->mnuSecurity_->menuAction()->isVisible());
+  EXPECT_FALSE(window->mnuUsers_->isEnabled());
+  EXPECT_FALSE(window->mnuHelpHistory_->isEnabled());
+  EXPECT_TRUE(window->windowTitle().startsWith("Orvanta Server - "));
+  EXPECT_EQ(window->lstUsers_->count(), 2);
+  EXPECT_EQ(ReadLines(install.program / "SERVER.RUNNING").size(), 1u);
 }
 
-TEST(frmOrvantaServer, ControlsCarryTheirNames) {
+TEST_F(ServerWindowTest, TheCloseBoxMinimisesAndTheServerScansOn) {
+  frmOrvantaServer* window = Started();
+  window->close();
+  EXPECT_TRUE(window->isMinimized());
+  EXPECT_TRUE(window->timerServer_->isActive());
+}
+
+TEST_F(ServerWindowTest, ExitAsksFirstAndHaltsOnYes) {
+  frmOrvantaServer* window = Started();
+  install.dialogs.QueueAnswer(platform::Answer::No);
+  window->mnuFileExit_Click();
+  EXPECT_EQ(install.dialogs.messages.back().text, "Are you sure you want to close the server ?");
+  EXPECT_EQ(install.dialogs.messages.back().title, "Confirm Exit");
+  EXPECT_TRUE(window->timerServer_->isActive());
+
+  install.dialogs.QueueAnswer(platform::Answer::Yes);
+  window->mnuFileExit_Click();
+  EXPECT_FALSE(window->timerServer_->isActive());
+  auto lines = ReadLines(install.program / "SERVER.RUNNING");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find("stopped server"), std::string::npos);
+}
+
+TEST_F(ServerWindowTest, SpeedChoicesReachTheTimerAndTheSettings) {
+  frmOrvantaServer* window = Started();
+  window->mnuSpeedRun_Click(4);
+  EXPECT_EQ(window->txtNice(), "32000");
+  EXPECT_EQ(window->timerServer_->interval(), 1455);
+  EXPECT_TRUE(window->mnuSpeedRun_[4]->isChecked());
+  window->mnuSpeedRun_Click(0);
+  EXPECT_EQ(window->txtNice(), "1");
+  EXPECT_FALSE(window->mnuSpeedRun_[4]->isChecked());
+  EXPECT_EQ(ReadIniValue(gIniPath, "performance", "interval"), "1");
+}
+
+TEST_F(ServerWindowTest, DeletingLogFilesListsAsksAndReports) {
+  frmOrvantaServer* window = Started();
+  for (const char* log : {"OrvantaServer.log", "svr_req.log", "svr_err.log", "error.log", "err.log",
+                          "svr_timing.log"})
+    std::filesystem::remove(install.program / log);
+  window->mnuLogFilesDelete_Click();
+  EXPECT_EQ(install.dialogs.messages.back().text, "There are no logfiles to delete");
+
+  WriteFile(install.program / "svr_req.log", "");
+  WriteFile(install.program / "client_msg.log", "kept");
+  install.dialogs.QueueAnswer(platform::Answer::No);
+  window->mnuLogFilesDelete_Click();
+  const auto& asked = install.dialogs.messages.back();
+  EXPECT_EQ(asked.title, "Confirm Deletion of Server LogFiles");
+  EXPECT_EQ(asked.text.substr(0, 18), "svr_req.log  ()\r\n\r");
+  EXPECT_NE(asked.text.find("Do you want to delete all 1 LogFiles?"), std::string::npos);
+  EXPECT_NE(asked.text.find("(this will save  bytes of Disk Space)"), std::string::npos);
+  EXPECT_TRUE(Exists(install.program / "svr_req.log"));
+
+  install.dialogs.QueueAnswer(platform::Answer::Yes);
+  window->mnuLogFilesDelete_Click();
+  EXPECT_FALSE(Exists(install.program / "svr_req.log"));
+  EXPECT_TRUE(Exists(install.program / "client_msg.log"));
+  EXPECT_TRUE(std::regex_search(LogTexts(*window).back(),
+                                std::regex("  Deleted all  1 Logfiles, total of  bytes$")));
+}
+
+TEST_F(ServerWindowTest, TheStopPasswordLocksTheWindowUntilGiven) {
+  frmOrvantaServer* window = Started();
+  window->mnuRunHalt_Click();
+  window->mnuSecurityPasswordToStop_Click();
+  EXPECT_EQ(install.dialogs.messages.back().text, "Beta version - the password is 806");
+  EXPECT_TRUE(window->mnuSecurityPasswordToStop_->isChecked());
+
+  window->mnuRunStart_Click();
+  EXPECT_FALSE(window->frameHalt_->isHidden());
+  EXPECT_FALSE(window->mnuFile_->isEnabled());
+  window->txtPassword_->setText("123");
+  window->cmdHalt_Click();
+  EXPECT_EQ(window->lblInfo_->text(), "Incorrect password to pause server");
+  EXPECT_FALSE(window->frameHalt_->isHidden());
+  EXPECT_TRUE(window->timerServer_->isActive());
+
+  window->txtPassword_->setText("806");
+  window->cmdHalt_Click();
+  EXPECT_TRUE(window->frameHalt_->isHidden());
+  EXPECT_TRUE(window->mnuUsers_->isEnabled());
+  EXPECT_FALSE(window->timerServer_->isActive());
+  platform::IoError error;
+  EXPECT_TRUE(platform::DeleteFile(install.program / "SERVER.RUNNING", error));
+}
+
+TEST_F(ServerWindowTest, DebugModeLetsEveryLineThrough) {
+  frmOrvantaServer* window = Started();
+  window->mnuOptionsDebug_Click();
+  EXPECT_GT(gLogLevel, 3);
+  EXPECT_EQ(LogTexts(*window).back().substr(25), "-----------------------------------------------");
+  window->mnuOptionsDebug_Click();
+  EXPECT_EQ(gLogLevel, 1);
+  EXPECT_EQ(LogTexts(*window).back().substr(25), "DEBUG MODE OFF");
+}
+
+TEST_F(ServerWindowTest, TraceTurnsTheEnginesTraceOnAndOff) {
+  frmOrvantaServer* window = Started();
+  window->mnuRunTrace_Click();
+  EXPECT_EQ(gDiaryServer->Trace(), 1);
+  EXPECT_TRUE(window->mnuRunTrace_->isChecked());
+  window->mnuRunTrace_Click();
+  EXPECT_EQ(gDiaryServer->Trace(), 0);
+  window->Check1_->setChecked(true);
+  window->Check1_Click();
+  EXPECT_TRUE(window->mnuRunTrace_->isChecked());
+  EXPECT_EQ(gDiaryServer->Trace(), 0);
+}
+
+TEST_F(ServerWindowTest, StatsAndClearing) {
+  frmOrvantaServer* window = Started();
+  window->mnuOptionsClearList_Click();
+  window->mnuOptionsShowStats_Click();
+  EXPECT_EQ(window->lstLog_->count(), 5);
+  window->Command2_Click();
+  EXPECT_EQ(window->lstLog_->count(), 0);
+}
+
+TEST_F(ServerWindowTest, DummyFilesWhateverTheNumberOfUsers) {
+  frmOrvantaServer* window = Started();
+  window->cmdDummy_Click();
+  EXPECT_TRUE(std::filesystem::is_directory(install.program / "_aa_/_gg/_hh/_dgdfg"));
+  EXPECT_EQ(ReadFile(install.UserFile("Ann", "alive.u01")), "I am alive\r\n");
+  EXPECT_EQ(ReadFile(install.UserFile("Bob", "find.u02")), "details=search\r\n");
+  for (int users : {1, 0}) {
+    while (gUsers.Count() > users) gUsers.Remove(gUsers.Count());
+    window->cmdDummy_Click();
+  }
+  window->mnuUsersCopyDefaultFiles_Click();
+  window->mnuUsersDeleteALL_Click();
+}
+
+TEST_F(ServerWindowTest, ConfigureRunsTheSetupProgramAndLeavesOneLock) {
+  frmOrvantaServer* window = Started();
+  install.StandIn("Outfitter");
+  window->mnuOptionsConfigure_Click();
+  EXPECT_EQ(install.Calls("Outfitter"), std::vector<std::string>{""});
+  EXPECT_TRUE(gDiaryServer->isRunning());
+  auto lines = ReadLines(install.program / "SERVER.RUNNING");
+  ASSERT_EQ(lines.size(), 1u);  // recreated by the new engine's start
+  gDiaryServer->Halt();
+  platform::IoError error;
+  EXPECT_TRUE(platform::DeleteFile(install.program / "SERVER.RUNNING", error)) << error.description;
+}
+
+TEST_F(ServerWindowTest, TheUsersWindowPausesTheScan) {
+  frmOrvantaServer* window = Started();
+  bool scanningWhileOpen = true;
+  QTimer::singleShot(0, [&] {
+    scanningWhileOpen = window->timerServer_->isActive();
+    if (auto* users = qobject_cast<QDialog*>(QApplication::activeModalWidget())) users->reject();
+  });
+  window->mnuUserEdit_Click();
+  EXPECT_FALSE(scanningWhileOpen);
+  EXPECT_TRUE(window->timerServer_->isActive());
+}
+
+TEST_F(ServerWindowTest, HistoryShowsInTheMessageBoxWindow) {
+  frmOrvantaServer* window = Started();
+  window->mnuHelpHistory_Click();
+  auto* box = window->findChild<frmMsgBox*>("frmMsgBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->box->toPlainText().startsWith("History of Changes for Orvanta Server"));
+}
+
+TEST(frmOrvantaServer, ControlsAndMenusCarryTheirNames) {
   frmOrvantaServer window;
-  for (const char* name : {"lstLog", "lstUsers", "lblCurrent", "lblInfo", "lblNumScans",
-                           "lblUserInfo", "txtNice", "chkShowScans", "timerServer"})
+  for (const char* name :
+       {"lstLog",        "lstUsers",    "lblCurrent",        "lblInfo",
+        "lblNumScans",   "lblUserInfo", "txtNice",           "chkShowScans",
+        "timerServer",   "cmdSpeed",    "cmdConfigure",      "cmdLaunchMonitor",
+        "cmdDummy",      "Command1",    "Command2",          "Check1",
+        "Check2",        "frameHalt",   "txtPassword",       "cmdHalt",
+        "mnuFileBackup", "mnuFileExit", "mnuRunStart",       "mnuRunHalt",
+        "mnuRunTrace",   "mnuUserEdit", "mnuLogFilesDelete", "mnuOptionsConfigure",
+        "mnuHelpAbout",  "mnuSpeedRun4"})
     EXPECT_NE(window.findChild<QObject*>(name), nullptr) << name;
-  window.lstLog().AddItem("line");
-  EXPECT_EQ(window.lstLog().Count(), 1u);
+  EXPECT_EQ(window.cmdSpeed_->toolTip(), "Quickly choose 'niceness' from drop down menu");
 }
 
 }  // namespace

@@ -65,6 +65,9 @@ int openDocument(const std::string& file) {
 // Starts the file the way the shell's "Open" would, and returns the shell's
 // result code. With wait, a program is waited for.
 int start(const std::string& file, const std::string& parameters, bool wait) {
+  // A web address or a mail link goes to the desktop's opener, as the shell would.
+  if (file.find("://") != std::string::npos || file.rfind("mailto:", 0) == 0)
+    return openDocument(file);
   std::vector<std::string> arguments;
   if (!parameters.empty()) arguments.push_back(parameters);
   switch (platform::KindOfFile(file)) {

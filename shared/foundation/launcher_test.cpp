@@ -118,12 +118,15 @@ TEST_F(LauncherTest, FailuresAreLoggedAndShownWithTheShellTexts) {
   }
 }
 
-TEST_F(LauncherTest, DocumentsOpenWithTheDesktopOpener) {
+TEST_F(LauncherTest, DocumentsAndWebAddressesOpenWithTheDesktopOpener) {
   FakeOpener(0);
   WriteFile(program / "OrvantaServer.log", "x");
   LaunchProgram(program / "OrvantaServer.log", false, "");
+  LaunchProgram("https://quillmoor.example/orvanta/support", false, "");
   EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_TRUE(log.contains("Successfully ShellExecute"));
+  EXPECT_EQ(log.lines.size(), 2u);
+  EXPECT_TRUE(
+      log.contains("Successfully ShellExecute 'https://quillmoor.example/orvanta/support'"));
 }
 
 TEST_F(LauncherTest, EmptyFileNameDoesNothing) {
