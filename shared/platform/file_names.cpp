@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "files.h"
 #include "files_internal.h"
@@ -42,11 +43,6 @@ using namespace detail;
 
 char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool LessByUpperName(const std::string& a, const std::string& b) {
-  std::string ua = UpperAscii(a), ub = UpperAscii(b);
-  return ua != ub ? ua < ub : a < b;  // case variants in a fixed order
-}
-
 // 0 when the name exists (a dangling link counts), else the errno value.
 int LookUp(const std::string& path) {
   struct stat st;
@@ -68,30 +64,54 @@ std::string FindCaseVariant(const std::string& folder, const std::string& name) 
   return best;
 }
 
-template <typename Entry, typename MakeEntry>
-std::vector<Entry> ListFolder(const std::string& folder, std::string_view pattern,
-                              bool includeFolders, MakeEntry makeEntry) {
-  std::string resolved = ResolveName(folder.empty() ? "." : folder);
-  std::vector<std::pair<std::string, bool>> found;
-  if (DIR* dir = opendir(resolved.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name.empty() || name[0] == '.' || !WildcardMatch(pattern, name)) continue;
-      struct stat st;
-      // stat follows a link to what it names; a link loop or a dangling link
-      // fails here and is left out.
-      if (stat(JoinName(resolved, name).c_str(), &st) != 0) continue;
-      bool isFolder = S_ISDIR(st.st_mode);
-      if (S_ISREG(st.st_mode) || (includeFolders && isFolder)) found.emplace_back(name, isFolder);
+struct Found {
+  std::string upper;  // the sort key, made once
+  std::string name;
+  bool isFolder = false;
+  std::int64_t size = 0;
+};
+
+// Reads a folder: names starting with "." are left out, and a name that keep
+// turns down costs no lookup. The entry's type comes from the folder itself
+// where it can; a link is followed, and a link loop or a dangling link is left
+// out. Sorted by upper-cased name. errno's value when the folder cannot be read.
+int ReadFolder(const std::string& folder, const std::function<bool(std::string_view)>& keep,
+               bool includeFolders, bool wantSizes, std::vector<Found>& found) {
+  const std::string resolved = ResolveName(folder.empty() ? "." : folder);
+  DIR* dir = opendir(resolved.c_str());
+  if (!dir) return errno;
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (!entry) {
+      error = errno;
+      break;
     }
-    closedir(dir);
+    const std::string_view name = entry->d_name;
+    if (name.empty() || name[0] == '.' || !keep(name)) continue;
+    bool isFile = entry->d_type == DT_REG;
+    bool isFolder = entry->d_type == DT_DIR;
+    std::int64_t size = 0;
+    if (wantSizes || !(isFile || isFolder)) {
+      struct stat st;
+      if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0) continue;
+      isFile = S_ISREG(st.st_mode);
+      isFolder = S_ISDIR(st.st_mode);
+      size = st.st_size;
+    }
+    if (isFile || (includeFolders && isFolder))
+      found.push_back({UpperAscii(name), std::string(name), isFolder, size});
   }
-  std::sort(found.begin(), found.end(),
-            [](const auto& a, const auto& b) { return LessByUpperName(a.first, b.first); });
-  std::vector<Entry> result;
-  result.reserve(found.size());
-  for (auto& [name, isFolder] : found) result.push_back(makeEntry(std::move(name), isFolder));
-  return result;
+  closedir(dir);
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;  // case variants fixed
+  });
+  return error;
+}
+
+std::function<bool(std::string_view)> Matching(std::string_view pattern) {
+  return [pattern](std::string_view name) { return WildcardMatch(pattern, name); };
 }
 
 }  // namespace
@@ -196,14 +216,35 @@ std::int64_t FileSize(const std::string& path) {
 // ---- listings ----------------------------------------------------------------
 
 std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern) {
-  return ListFolder<std::string>(folder, pattern, false,
-                                 [](std::string name, bool) { return name; });
+  std::vector<Found> found;
+  ReadFolder(folder, Matching(pattern), false, false, found);
+  std::vector<std::string> names;
+  names.reserve(found.size());
+  for (Found& entry : found) names.push_back(std::move(entry.name));
+  return names;
 }
 
 std::vector<ListEntry> ListEntries(const std::string& folder, std::string_view pattern) {
-  return ListFolder<ListEntry>(folder, pattern, true, [](std::string name, bool isFolder) {
-    return ListEntry{std::move(name), isFolder};
-  });
+  std::vector<Found> found;
+  ReadFolder(folder, Matching(pattern), true, false, found);
+  std::vector<ListEntry> entries;
+  entries.reserve(found.size());
+  for (Found& entry : found) entries.push_back({std::move(entry.name), entry.isFolder});
+  return entries;
+}
+
+bool ListFilesWithSizes(const std::string& folder,
+                        const std::function<bool(std::string_view)>& keep,
+                        std::vector<FileEntry>& files, IoError& error) {
+  std::vector<Found> found;
+  if (int code = ReadFolder(folder, keep, false, true, found); code != 0) {
+    error = MakeIoError(code, folder);
+    return false;
+  }
+  files.clear();
+  files.reserve(found.size());
+  for (Found& entry : found) files.push_back({std::move(entry.name), entry.size});
+  return true;
 }
 
 // ---- errors --------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,17 @@ struct IoError {
   explicit operator bool() const { return code != 0; }
 };
 IoError MakeIoError(int code, const std::string& path = "");
+
+struct FileEntry {
+  std::string name;
+  std::int64_t size = 0;
+};
+// Regular files with their sizes, under the same rules; keep decides on a
+// name before anything is looked up. False, with the error, when the folder
+// cannot be read.
+bool ListFilesWithSizes(const std::string& folder,
+                        const std::function<bool(std::string_view)>& keep,
+                        std::vector<FileEntry>& files, IoError& error);
 
 // ---- open files with their locks ----------------------------------------
 
