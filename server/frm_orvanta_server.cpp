@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -90,7 +91,7 @@ frmOrvantaServer::frmOrvantaServer()
   timerServer_->setTimerType(Qt::PreciseTimer);
   buildControls();
   buildMenus();
-  resize(twips(10800), twips(8400));
+  resize(twips(10800), twips(9600));
 }
 
 void frmOrvantaServer::buildControls() {
@@ -113,13 +114,21 @@ void frmOrvantaServer::buildControls() {
   speed->addWidget(txtNice_);
   speed->addWidget(cmdSpeed_);
 
+  auto* buttons = new QGridLayout;
+  buttons->addWidget(cmdConfigure_, 0, 0);
+  buttons->addWidget(cmdLaunchMonitor_, 0, 1);
+  buttons->addWidget(cmdDummy_, 1, 0);
+  buttons->addWidget(Command2_, 1, 1);
+  buttons->addWidget(Command1_, 2, 0, 1, 2);
+  auto* checks = new QHBoxLayout;
+  for (QCheckBox* check : {Check1_, Check2_, chkShowScans_}) checks->addWidget(check);
+
   auto* controls = new QVBoxLayout;
   controls->addWidget(Frame1_);
   controls->addLayout(speed);
-  for (QWidget* widget :
-       std::initializer_list<QWidget*>{cmdConfigure_, cmdLaunchMonitor_, cmdDummy_, Command2_,
-                                       Command1_, Check1_, Check2_, chkShowScans_, frameHalt_})
-    controls->addWidget(widget);
+  controls->addLayout(buttons);
+  controls->addLayout(checks);
+  controls->addWidget(frameHalt_);
   controls->addStretch();
 
   auto* users = new QVBoxLayout;

@@ -5,6 +5,9 @@
 void ListWidgetSink::AddItem(const std::string& text) { list_->addItem(toQString(text)); }
 
 void LabelSink::SetCaption(const std::string& text) {
-  // Captions end their lines in CR LF; a label wants LF alone.
-  label_->setText(toQString(text).replace("\r\n", "\n"));
+  // Captions end their lines in CR LF; a label wants LF alone, and no empty
+  // line after the last.
+  QString caption = toQString(text).replace("\r\n", "\n");
+  if (caption.endsWith('\n')) caption.chop(1);
+  label_->setText(caption);
 }
