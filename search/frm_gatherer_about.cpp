@@ -1,0 +1,70 @@
+#include "frm_gatherer_about.h"
+
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "platform/events.h"
+#include "platform/program.h"
+#include "qtplatform/qt_text.h"
+
+namespace {
+
+template <typename Object>
+Object* named(Object* object, const char* name) {
+  object->setObjectName(name);
+  return object;
+}
+
+}  // namespace
+
+frmGathererAbout::frmGathererAbout()
+    : cmdTest_(named(new QPushButton("TEST"), "cmdTest")),
+      cmdExit_(named(new QPushButton("OK"), "cmdExit")),
+      Label2_(named(new QLabel, "Label2")),
+      lblVersion_(named(new QLabel, "lblVersion")),
+      Image1_(named(new QLabel, "Image1")),
+      Label1_(named(new QLabel("This program is started by the server as a separate program for "
+                               "each client request. It searches the master diary data and "
+                               "writes the results for the client."),
+                    "Label1")) {
+  setObjectName("frmGathererAbout");
+  setWindowTitle("Gatherer - Server side");
+  Image1_->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(48, 48));
+  Label1_->setWordWrap(true);
+
+  auto* about = new QHBoxLayout;
+  about->addWidget(Image1_);
+  about->addWidget(lblVersion_, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(cmdTest_);
+  buttons->addStretch();
+  buttons->addWidget(cmdExit_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(about);
+  layout->addWidget(Label1_);
+  layout->addWidget(Label2_);
+  layout->addLayout(buttons);
+
+  connect(cmdTest_, &QPushButton::clicked, this, [this] { cmdTest_Click(); });
+  connect(cmdExit_, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+}
+
+void frmGathererAbout::Form_Load() {
+  lblVersion_->setText(toQString("Gatherer\n" + std::to_string(platform::VersionMajor()) + "." +
+                                 std::to_string(platform::VersionMinor()) + " (build " +
+                                 std::to_string(platform::VersionRevision()) + ")"));
+  Label2_->setText(toQString(UsageText()));
+}
+
+void frmGathererAbout::ShowModal() {
+  Form_Load();
+  exec();
+}
+
+void frmGathererAbout::ShowWhileSearching() {
+  Form_Load();
+  cmdExit_->hide();
+  show();
+  platform::DoEvents();
+}

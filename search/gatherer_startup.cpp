@@ -1,0 +1,124 @@
+#include "gatherer_startup.h"
+
+#include <cstdio>
+
+#include "foundation/path_utils.h"
+#include "foundation/program_log.h"
+#include "foundation/server_settings.h"
+#include "foundation/settings_access.h"
+#include "foundation/text_file_utils.h"
+#include "foundation/text_utils.h"
+#include "search_state.h"
+#include "server_search.h"
+#include "users/cusers.h"
+
+namespace {
+
+constexpr int kBadCommandLine = 2;
+
+void logTiming(const std::string& text) {
+  std::string timingLog = inProgramFolder("svr_timing.log");
+  programLog().pimlog(timingLog, text, 1, 0, "");
+}
+
+bool isThreePaths(const std::vector<std::string>& parts) {
+  if (parts.size() != 3) return false;
+  for (const std::string& part : parts)
+    if (part.empty()) return false;
+  return true;
+}
+
+// A request for all data leaves a copy of its results in the users folder.
+void copyAllData() {
+  std::string userPath = ReadIniValue(gIniPath, serverini::kNetwork, serverini::kUserPath);
+  if (userPath.empty()) {
+    // An empty setting must not put the copy at the root of the disk.
+    objectLog().log("No users folder (userPath) in " + gIniPath + " - no all data file written", 0);
+    return;
+  }
+  const std::string allData = JoinPath(userPath, "ALL_DATA.TXT");
+  objectLog().log("Creating all data file " + allData, 0);
+  SafeFileCopy(gFileOutput, allData, /*noBackup=*/true, /*showError=*/false);
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage : \n"
+         "     Gatherer [fileCriteria], [fileOutput], [fileConfirm]\n"
+         "\n"
+         " where\n"
+         "   [fileCriteria] = file containing search criteria \n"
+         "   [fileOutput] = file containing the found results\n"
+         "   [fileConfirm] = file telling client results are ready\n";
+}
+
+std::string JoinArguments(int argc, char** argv) {
+  std::string joined;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) joined += ' ';
+    joined += argv[i];
+  }
+  return joined;
+}
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = commandLine.find(',', start);
+    parts.push_back(Trim(commandLine.substr(start, comma - start)));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+void LoadIniPaths() {
+  using namespace serverini;
+  gDataPath = ReadIniValue(gIniPath, kServer, kDataPath);
+  gUserPath = ReadIniValue(gIniPath, kNetwork, kUserPath);
+  gBackupDataPath = ReadIniValue(gIniPath, kServer, kBackupDataPath);
+  gClientRootDataPath = ReadIniValue(gIniPath, kServer, kClientRootDataPath);
+  gPublicMessagesPath = ReadIniValue(gIniPath, kServer, kPublicMessagesPath);
+  gClientToolsPath = ReadIniValue(gIniPath, kServer, kClientToolsPath);
+}
+
+int Main(const std::string& commandLine, GathererWindow* window) {
+  gIniPath = serverini::path();
+  LoadIniPaths();
+  std::string logFile, errorFile, tempFile;
+  gLog.init(logFile, errorFile, tempFile, false, 0);
+  gUsers.init(gDataPath);
+  gUsers.LoadFromDisk(false);
+
+  if (Trim(commandLine).empty()) {
+    if (window) {
+      window->ShowModal();
+      return 0;
+    }
+    std::fputs(UsageText().c_str(), stderr);
+    return kBadCommandLine;
+  }
+  if (window) window->ShowWhileSearching();
+
+  const std::vector<std::string> parts = SplitCommandLine(commandLine);
+  std::string argumentLine;
+  for (const std::string& part : parts) argumentLine += part + "\r\n";
+  programLog().log(argumentLine, 0);
+  if (!isThreePaths(parts)) {
+    programLog().log(
+        "Gatherer : the command line must be three paths separated by \",\" (criteria, results, "
+        "confirmation) - nothing searched",
+        0);
+    return kBadCommandLine;
+  }
+  gFileCriteria = parts[0];
+  gFileOutput = parts[1];
+  gFileConfirm = parts[2];
+
+  logTiming("Gatherer starting search");
+  RunServerSearch(gFileCriteria, gFileOutput, gFileConfirm);
+  logTiming("Gatherer finished search");
+  if (gCriteria.detail.empty()) copyAllData();
+  return 0;
+}

@@ -1,0 +1,33 @@
+// The search worker's start: settings, logs and users, then either the about
+// window (no command line) or one search for the server.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the start needs of the about window.
+class GathererWindow {
+ public:
+  virtual ~GathererWindow() = default;
+  // Shows the window and returns when it has been closed.
+  virtual void ShowModal() = 0;
+  // Shows the window without waiting, with no way to close it, while the
+  // search runs.
+  virtual void ShowWhileSearching() = 0;
+};
+
+// "Gatherer [fileCriteria], [fileOutput], [fileConfirm]" and what each is.
+std::string UsageText();
+
+// The server passes "a, b, c" as one argument, a shell user as several: the
+// arguments after the program's name joined by one blank.
+std::string JoinArguments(int argc, char** argv);
+// The command line split at ",", each part trimmed of blanks.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+// Reads the folder settings of netServer.ini into the program-wide state.
+void LoadIniPaths();
+
+// The whole program. window may be null where no window can be shown: the
+// about road then prints the usage. Returns the exit status.
+int Main(const std::string& commandLine, GathererWindow* window);

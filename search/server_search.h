@@ -1,0 +1,17 @@
+// One whole search, as the server hands it over: criteria in, results and
+// their confirmation out.
+#pragma once
+
+#include <string>
+
+// Reads the criteria into gCriteria, searches the chosen files and writes
+// their blocks to fileOutput; when no file is searched there is no
+// fileOutput. Then writes fileConfirm with the line "Whew" and deletes
+// fileCriteria. The results and confirmation of an earlier search are gone
+// from the start, so they are never mixed with this one's nor announce it.
+void RunServerSearch(const std::string& fileCriteria, const std::string& fileOutput,
+                     const std::string& fileConfirm);
+
+// Where the results are written until they are complete: beside fileOutput,
+// under a name starting with "RESULTS", which the server's scan leaves alone.
+std::string PartialResultsName(const std::string& fileOutput);

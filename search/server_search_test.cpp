@@ -1,0 +1,177 @@
+// One whole search: the results file block by block, the confirmation, and
+// what is left of earlier searches.
+#include "server_search.h"
+
+#include <gtest/gtest.h>
+
+#include "search_test_support.h"
+
+namespace {
+
+using search_test::Block;
+using search_test::DataHeader;
+using search_test::Exists;
+using search_test::ReadFile;
+using search_test::Record;
+using search_test::SearchInstallation;
+using search_test::SequenceLog;
+using search_test::WriteFile;
+
+class RunServerSearchTest : public ::testing::Test {
+ protected:
+  RunServerSearchTest() {
+    install.PutDataFile("D200310.Ann", ann10);
+    install.PutDataFile("D200311.Ann", ann11);
+    install.PutDataFile("D200310.Bob", bob10);
+  }
+  void Run(const std::string& criteria) { RunServerSearch(criteria, results, confirmation); }
+  // Every file in a folder, to see that nothing partial is left.
+  static std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  SearchInstallation install;
+  const std::string folder = install.UserFolder("Ann");
+  const std::string results = folder + "RESULTS.TXT";
+  const std::string confirmation = folder + "RESULTS.TXT.OK";
+  const std::string ann10 =
+      Record("20031015", "Lunch with Bob") + "\r\n" + Record("20031016", "Dentist") + "\r\n\r\n";
+  const std::string ann11 = Record("20031101", "LUNCH meeting") + "\r\n";
+  const std::string bob10 = Record("20031020", "Report") + "\r\n";
+};
+
+TEST_F(RunServerSearchTest, WritesOneBlockPerFileInListOrderThenConfirms) {
+  install.WriteIndex({"D200310.Ann", "D200311.Ann", "D200310.Bob"});
+  WriteFile(install.UserFolder("Bob") + "_4CLIENT.ADD", Record("20031030", "lunch?") + "\r\n");
+  const std::string criteria = install.WriteCriteria("lunch", "Ann, Bob");
+  Run(criteria);
+  EXPECT_EQ(ReadFile(results),
+            Block(DataHeader(install.DataFile("D200310.Ann")),
+                  Record("20031015", "Lunch with Bob") + "\r\n") +
+                Block(DataHeader(install.DataFile("D200311.Ann")),
+                      Record("20031101", "LUNCH meeting") + "\r\n") +
+                Block(DataHeader(install.DataFile("D200310.Bob")), "") +
+                Block("; ----- Searching Tentative Appointments for .Bob -----------",
+                      Record("20031030", "lunch?") + "\r\n"));
+  EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
+  EXPECT_FALSE(Exists(criteria));
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"RESULTS.TXT", "RESULTS.TXT.OK"}));
+}
+
+TEST_F(RunServerSearchTest, WithoutAnIndexTheFolderIsScannedAndNoPendingRequestsAreSearched) {
+  WriteFile(install.UserFolder("Bob") + "_4CLIENT.ADD", "lunch\r\n");
+  SequenceLog log;
+  Run(install.WriteCriteria("*", "Bob, Ann", "20031001", "20031031"));
+  EXPECT_EQ(ReadFile(results),
+            Block(DataHeader(install.DataFile("D200310.Bob")), bob10 + "\r\n") +
+                Block(DataHeader(install.DataFile("D200310.Ann")), ann10 + "\r\n"));
+  EXPECT_TRUE(log.Has("GetListOfFilesToSearch found  2 files"));
+}
+
+TEST_F(RunServerSearchTest, EarlierAnswersAreReplacedNeverMixedIn) {
+  install.WriteIndex({"D200310.Bob"});
+  WriteFile(results, "the answer to an earlier search\r\n");
+  WriteFile(confirmation, "Whew\r\nWhew\r\n");
+  Run(install.WriteCriteria("report"));
+  EXPECT_EQ(ReadFile(results), Block(DataHeader(install.DataFile("D200310.Bob")),
+                                     Record("20031020", "Report") + "\r\n"));
+  EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
+}
+
+TEST_F(RunServerSearchTest, WhileTheSearchRunsNoAnswerIsThereToBeRead) {
+  // The log lines of the list and of an unreadable file come while the
+  // search runs; at each, neither an earlier answer nor a part of this one
+  // may be where the client looks.
+  class Watcher : public ProgramLog {
+   public:
+    explicit Watcher(const std::vector<std::string>& watched) : watched_(watched) {
+      setProgramLog(this);
+    }
+    ~Watcher() override { setProgramLog(nullptr); }
+    void log(const std::string& text, int) override {
+      if (text.rfind("TEST - found", 0) != 0 && text.rfind("Error searching", 0) != 0) return;
+      ++seen;
+      for (const std::string& path : watched_)
+        if (Exists(path)) visible.push_back(path);
+    }
+    void pimlog(std::string&, const std::string&, int, int, const std::string&) override {}
+    int seen = 0;
+    std::vector<std::string> visible;
+
+   private:
+    std::vector<std::string> watched_;
+  } watcher({results, confirmation});
+  install.WriteIndex({"D200301.Ann", "D200310.Bob"});  // the first is gone
+  WriteFile(install.UserFolder("Bob") + "_4CLIENT.ADD", "lunch\r\n");
+  WriteFile(results, "an earlier answer");
+  WriteFile(confirmation, "Whew\r\n");
+  Run(install.WriteCriteria("report"));
+  EXPECT_EQ(watcher.seen, 2);
+  EXPECT_EQ(watcher.visible, std::vector<std::string>{});
+  EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
+}
+
+TEST_F(RunServerSearchTest, ASearchThatListsNoFileLeavesOnlyTheConfirmation) {
+  struct Case {
+    const char* what;
+    std::function<std::string()> prepare;  // returns the criteria path
+    const char* logged;
+  } cases[] = {
+      {"no user's files in range",
+       [&] { return install.WriteCriteria("lunch", "Ann", "19990101", "19991231"); },
+       "NO FILES TO SEARCH"},
+      {"no criteria file", [&] { return install.program / "REQUEST.TXT_IN_PROGRESS"; },
+       "Gatherer : Could not read the spec file "},
+      {"no data folder set",
+       [&] {
+         install.WriteSettings("", install.users);
+         install.Load();
+         return install.WriteCriteria("lunch");
+       },
+       "Gatherer : no data folder (dataPath) in "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(results, "stale");
+    WriteFile(confirmation, "stale");
+    SequenceLog log;
+    const std::string criteria = c.prepare();
+    Run(criteria);
+    EXPECT_FALSE(Exists(results));
+    EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
+    EXPECT_FALSE(Exists(criteria));
+    EXPECT_TRUE(log.Has(c.logged));
+  }
+}
+
+TEST_F(RunServerSearchTest, AListedFileThatCannotBeReadDoesNotStopTheSearch) {
+  install.WriteIndex({"D200309.Ann", "D200310.Bob"});  // the first is gone
+  Run(install.WriteCriteria("report"));
+  EXPECT_EQ(ReadFile(results),
+            Block(DataHeader(install.DataFile("D200309.Ann")),
+                  "Error searching the file " + install.DataFile("D200309.Ann") + "\r\n") +
+                Block(DataHeader(install.DataFile("D200310.Bob")),
+                      Record("20031020", "Report") + "\r\n"));
+  EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
+}
+
+TEST_F(RunServerSearchTest, AResultsFolderThatCannotBeWrittenStillGetsNoResultsButAConfirmation) {
+  install.WriteIndex({"D200310.Bob"});
+  SequenceLog log;
+  RunServerSearch(install.WriteCriteria("report"), install.root + "missing/RESULTS.TXT",
+                  confirmation);
+  EXPECT_TRUE(log.Has("Gatherer : could not write the results file "));
+  EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
+}
+
+TEST(PartialResultsNameTest, LiesBesideTheResultsAndStartsWithResults) {
+  const std::string name = PartialResultsName("/srv/users/Ann/RESULTS.TXT");
+  EXPECT_EQ(name.rfind("/srv/users/Ann/RESULTS", 0), 0u) << name;
+  EXPECT_NE(name, "/srv/users/Ann/RESULTS.TXT");
+}
+
+}  // namespace
