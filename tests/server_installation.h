@@ -135,6 +135,11 @@ class ServerInstallation {
     return UserFolder(user) + name;
   }
   std::string ProgramFile(const std::string& name) const { return program + name; }
+  // Puts the real program in place of its stand-in.
+  void UseRealProgram(const std::string& name) {
+    std::filesystem::remove(ProgramFile(name));
+    Install(name);
+  }
 
   // ---- the installation ---------------------------------------------------
 
@@ -249,9 +254,10 @@ class ServerInstallation {
   }
 
  private:
-  void InstallProgram() {
-    const std::string built = std::string(ORVANTA_BIN_DIR) + "/OrvantaServer";
-    const std::string installed = ProgramFile("OrvantaServer");
+  void InstallProgram() { Install("OrvantaServer"); }
+  void Install(const std::string& name) {
+    const std::string built = std::string(ORVANTA_BIN_DIR) + "/" + name;
+    const std::string installed = ProgramFile(name);
     std::error_code linked;
     std::filesystem::create_hard_link(built, installed, linked);
     if (linked) std::filesystem::copy_file(built, installed);
