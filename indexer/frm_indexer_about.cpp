@@ -10,17 +10,12 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/program.h"
+#include "qtplatform/named.h"
 #include "qtplatform/qt_text.h"
 
 namespace {
 
 constexpr int kAutomaticRunDelayMs = 4000;
-
-template <typename Object>
-Object* named(Object* object, const char* name) {
-  object->setObjectName(name);
-  return object;
-}
 
 }  // namespace
 

@@ -38,12 +38,13 @@ void logToProgramFolderLog(const std::string& logName, const std::string& text) 
 void LoadIniPaths() {
   using namespace serverini;
   gIniPath = path();
-  gDataPath = ReadIniValue(gIniPath, kServer, kDataPath);
-  gUserPath = ReadIniValue(gIniPath, kNetwork, kUserPath);
-  gBackupDataPath = ReadIniValue(gIniPath, kServer, kBackupDataPath);
-  gClientRootDataPath = ReadIniValue(gIniPath, kServer, kClientRootDataPath);
-  gPublicMessagesPath = ReadIniValue(gIniPath, kServer, kPublicMessagesPath);
-  gClientToolsPath = ReadIniValue(gIniPath, kServer, kClientToolsPath);
+  Folders folders = readFolders(gIniPath);
+  gDataPath = folders.dataPath;
+  gUserPath = folders.userPath;
+  gBackupDataPath = folders.BackupDataPath;
+  gClientRootDataPath = folders.ClientRootDataPath;
+  gPublicMessagesPath = folders.PublicMessagesPath;
+  gClientToolsPath = folders.ClientToolsPath;
   // Joined to an empty folder the names would point at the root folder.
   gIndexPath.clear();
   gKeywordIndexPath.clear();

@@ -6,17 +6,8 @@
 
 #include "platform/events.h"
 #include "platform/program.h"
+#include "qtplatform/named.h"
 #include "qtplatform/qt_text.h"
-
-namespace {
-
-template <typename Object>
-Object* named(Object* object, const char* name) {
-  object->setObjectName(name);
-  return object;
-}
-
-}  // namespace
 
 frmGathererAbout::frmGathererAbout()
     : cmdTest_(named(new QPushButton("TEST"), "cmdTest")),

@@ -75,12 +75,13 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
 
 void LoadIniPaths() {
   using namespace serverini;
-  gDataPath = ReadIniValue(gIniPath, kServer, kDataPath);
-  gUserPath = ReadIniValue(gIniPath, kNetwork, kUserPath);
-  gBackupDataPath = ReadIniValue(gIniPath, kServer, kBackupDataPath);
-  gClientRootDataPath = ReadIniValue(gIniPath, kServer, kClientRootDataPath);
-  gPublicMessagesPath = ReadIniValue(gIniPath, kServer, kPublicMessagesPath);
-  gClientToolsPath = ReadIniValue(gIniPath, kServer, kClientToolsPath);
+  Folders folders = readFolders(gIniPath);
+  gDataPath = folders.dataPath;
+  gUserPath = folders.userPath;
+  gBackupDataPath = folders.BackupDataPath;
+  gClientRootDataPath = folders.ClientRootDataPath;
+  gPublicMessagesPath = folders.PublicMessagesPath;
+  gClientToolsPath = folders.ClientToolsPath;
 }
 
 int Main(const std::string& commandLine, GathererWindow* window) {

@@ -15,6 +15,7 @@
 #include "foundation/text_utils.h"
 #include "platform/dialogs.h"
 #include "qtplatform/frm_msg_box.h"
+#include "qtplatform/named.h"
 #include "qtplatform/qt_text.h"
 #include "server_commands.h"
 #include "server_startup.h"
@@ -23,12 +24,6 @@
 #include "users/frm_users.h"
 
 namespace {
-
-template <typename Widget>
-Widget* named(Widget* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 QPushButton* button(const char* caption, const char* name, const char* toolTip = "") {
   auto* made = named(new QPushButton(caption), name);

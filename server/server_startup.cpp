@@ -36,12 +36,13 @@ std::string clampedInterval(const std::string& text) {
 
 void LoadServerSettings() {
   using namespace serverini;
-  gDataPath = ReadIniValue(gIniPath, kServer, kDataPath);
-  gUserPath = ReadIniValue(gIniPath, kNetwork, kUserPath);
-  gBackupDataPath = ReadIniValue(gIniPath, kServer, kBackupDataPath);
-  gClientRootDataPath = ReadIniValue(gIniPath, kServer, kClientRootDataPath);
-  gPublicMessagesPath = ReadIniValue(gIniPath, kServer, kPublicMessagesPath);
-  gClientToolsPath = ReadIniValue(gIniPath, kServer, kClientToolsPath);
+  Folders folders = readFolders(gIniPath);
+  gDataPath = folders.dataPath;
+  gUserPath = folders.userPath;
+  gBackupDataPath = folders.BackupDataPath;
+  gClientRootDataPath = folders.ClientRootDataPath;
+  gPublicMessagesPath = folders.PublicMessagesPath;
+  gClientToolsPath = folders.ClientToolsPath;
   gDefaultLocalPath = ReadIniValue(gIniPath, kClient, kDefaultLocalPath);
   gDefaultClientsNetworkPath = ReadIniValue(gIniPath, kClient, kDefaultClientsNetworkPath);
   gInterval = clampedInterval(ReadIniValue(gIniPath, kPerformance, kInterval));

@@ -75,8 +75,11 @@ TEST_F(SearchEndToEndTest, AClientsSearchComesBackFromTheRealPrograms) {
   EXPECT_EQ(ReadFile(install.UserFile("Ann", "RESULTS.TXT")), expected);
   EXPECT_FALSE(Exists(install.UserFile("Ann", "REQUEST.TXT_IN_PROGRESS")));
   EXPECT_FALSE(Exists(install.UserFile("Ann", "REQUEST.TXT")));
-  EXPECT_NE(ReadFile(install.ProgramFile("svr_timing.log")).find("Gatherer finished search"),
-            std::string::npos);
+  // The search worker logs its end after the confirmation.
+  EXPECT_TRUE(WaitUntil([&] {
+    return ReadFile(install.ProgramFile("svr_timing.log")).find("Gatherer finished search") !=
+           std::string::npos;
+  }));
   EXPECT_TRUE(install.Stop());
 }
 

@@ -208,22 +208,24 @@ TEST_F(RunningServerTest, ConfirmedDataFileBecomesTheMasterAndTheIndexerRunsAgai
   EXPECT_FALSE(Exists(install.data + "D200310.Ann"));
 
   install.Put("Ann", "D200310.DAT.OK");
-  EXPECT_TRUE(WaitUntil(
-      [&] { return !Exists(AnnFile("D200310.DAT")) && !Exists(AnnFile("D200310.DAT.OK")); }));
+  // "DONE" comes once the client's files are gone.
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(AnnFile("SERVER.FIN")) == "DONE\r\n"; }));
+  EXPECT_FALSE(Exists(AnnFile("D200310.DAT")));
+  EXPECT_FALSE(Exists(AnnFile("D200310.DAT.OK")));
   EXPECT_EQ(ReadFile(install.data + "D200310.Ann"), "October, first version");
-  EXPECT_EQ(ReadFile(AnnFile("SERVER.FIN")), "DONE\r\n");
   EXPECT_EQ(install.WaitForCalls("Indexer", 2),
             (std::vector<std::string>{"runSilent", "runSilent"}));
 }
 
 TEST_F(RunningServerTest, SecondSaveMovesTheFirstVersionToTheBackupFolder) {
   ASSERT_TRUE(install.StartRunning());
+  std::size_t saves = 0;
   for (const char* version : {"first version", "second version"}) {
     install.Put("Ann", "D200310.DAT", version);
     install.Put("Ann", "D200310.DAT.OK");
-    ASSERT_TRUE(WaitUntil([&] {
-      return !Exists(AnnFile("D200310.DAT")) && !Exists(AnnFile("D200310.DAT.OK"));
-    })) << version;
+    ++saves;
+    ASSERT_TRUE(WaitUntil([&] { return e2e::CountLines(AnnFile("SERVER.FIN")) == saves; }))
+        << version;
   }
   EXPECT_EQ(ReadFile(install.data + "D200310.Ann"), "second version");
   EXPECT_EQ(ReadFile(install.backup + "D200310.Ann"), "first version");

@@ -14,15 +14,12 @@ bool exists() { return platform::FileExists(path()); }
 
 Folders readFolders(const std::string& iniFile) {
   Folders folders;
-  folders.installPath = ReadIniValue(iniFile, kServer, kInstallPath);
   folders.dataPath = ReadIniValue(iniFile, kServer, kDataPath);
+  folders.userPath = ReadIniValue(iniFile, kNetwork, kUserPath);
   folders.BackupDataPath = ReadIniValue(iniFile, kServer, kBackupDataPath);
   folders.ClientRootDataPath = ReadIniValue(iniFile, kServer, kClientRootDataPath);
   folders.PublicMessagesPath = ReadIniValue(iniFile, kServer, kPublicMessagesPath);
   folders.ClientToolsPath = ReadIniValue(iniFile, kServer, kClientToolsPath);
-  folders.userPath = ReadIniValue(iniFile, kNetwork, kUserPath);
-  folders.DefaultLocalPath = ReadIniValue(iniFile, kClient, kDefaultLocalPath);
-  folders.DefaultClientsNetworkPath = ReadIniValue(iniFile, kClient, kDefaultClientsNetworkPath);
   return folders;
 }
 

@@ -37,17 +37,17 @@ inline constexpr int kFastestSpeed = 32000;
 std::string path();
 bool exists();
 
-// The folder keys as written; each folder value ends in its separator.
+// The six folders that the server, the indexer and the search worker load,
+// as written (each ends in its separator). Read in this order: dataPath,
+// userPath, BackupDataPath, ClientRootDataPath, PublicMessagesPath,
+// ClientToolsPath.
 struct Folders {
-  std::string installPath;
   std::string dataPath;
+  std::string userPath;
   std::string BackupDataPath;
   std::string ClientRootDataPath;
   std::string PublicMessagesPath;
   std::string ClientToolsPath;
-  std::string userPath;
-  std::string DefaultLocalPath;
-  std::string DefaultClientsNetworkPath;
 };
 Folders readFolders(const std::string& iniFile);
 

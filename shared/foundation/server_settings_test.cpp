@@ -34,7 +34,6 @@ TEST(ServerSettings, SectionsInTheOrderTheyAreFirstWritten) {
             "[performance]\r\ninterval=2200\r\n");
   auto folders = serverini::readFolders(ini);
   EXPECT_EQ(folders.userPath, "/srv/netdata/users/");
-  EXPECT_EQ(folders.DefaultClientsNetworkPath, "N:\\users\\");
   EXPECT_EQ(folders.BackupDataPath, "");
 }
 

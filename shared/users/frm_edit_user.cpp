@@ -9,16 +9,11 @@
 #include "foundation/server_settings.h"
 #include "foundation/settings_access.h"
 #include "platform/dialogs.h"
+#include "qtplatform/named.h"
 #include "qtplatform/qt_text.h"
 #include "qtplatform/twips.h"
 
 namespace {
-
-template <typename Widget>
-Widget* named(Widget* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 QLineEdit* textBox(const char* name) { return named(new QLineEdit, name); }
 
