@@ -85,35 +85,25 @@ cUser& cUsers::AddAllDetails(const std::string& UserID, const std::string& Displ
                              const std::string& rightsAdmin, const std::string& rightsSecretary,
                              const std::string& rightsMisc, const std::string& groups,
                              const std::string& key) {
-  auto user = std::make_unique<cUser>();
-  user->UserID = UserID;
-  user->DisplayName = DisplayName;
-  user->NetPath = NetPath;
-  user->LocalPath = LocalPath;
-  user->Logon = Logon;
-  user->Password = Password;
-  user->serverPath = serverPath;
-  user->location = location;
-  user->comments = comments;
-  user->realName = realName;
-  user->JobTitle = JobTitle;
-  user->LevelJob = std::to_string(LevelJob);
-  user->LevelData = std::to_string(LevelData);
-  user->pcName = pcName;
-  user->PCSpeed = PCSpeed;
-  user->contactPhone = contactPhone;
-  user->contactEmail = contactEmail;
-  user->rightsActive = rightsActive;
-  user->rightsMeetings = rightsMeetings;
-  user->rightsTasks = rightsTasks;
-  user->rightsMessages = rightsMessages;
-  user->rightsAdmin = rightsAdmin;
-  user->rightsSecretary = rightsSecretary;
-  user->rightsMisc = rightsMisc;
-  user->groups = groups;
-  cUser& added = *user;
-  Add(std::move(user), key);
-  return added;
+  cUser& user = AddDefault(UserID, DisplayName, NetPath, LocalPath, Logon, Password, serverPath,
+                           location, comments, key);
+  user.realName = realName;
+  user.JobTitle = JobTitle;
+  user.LevelJob = std::to_string(LevelJob);
+  user.LevelData = std::to_string(LevelData);
+  user.pcName = pcName;
+  user.PCSpeed = PCSpeed;
+  user.contactPhone = contactPhone;
+  user.contactEmail = contactEmail;
+  user.rightsActive = rightsActive;
+  user.rightsMeetings = rightsMeetings;
+  user.rightsTasks = rightsTasks;
+  user.rightsMessages = rightsMessages;
+  user.rightsAdmin = rightsAdmin;
+  user.rightsSecretary = rightsSecretary;
+  user.rightsMisc = rightsMisc;
+  user.groups = groups;
+  return user;
 }
 
 void cUsers::Add(std::unique_ptr<cUser> user, const std::string& key) {
