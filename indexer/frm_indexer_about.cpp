@@ -5,11 +5,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "foundation/sysinfo.h"
 #include "log/modlog.h"
 #include "mod_indexer.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
-#include "platform/program.h"
 #include "qtplatform/named.h"
 #include "qtplatform/qt_text.h"
 
@@ -60,9 +60,7 @@ frmIndexerAbout::frmIndexerAbout()
 }
 
 void frmIndexerAbout::Form_Load() {
-  lblVersion_->setText(toQString("Indexer\n" + std::to_string(platform::VersionMajor()) + "." +
-                                 std::to_string(platform::VersionMinor()) + " (build " +
-                                 std::to_string(platform::VersionRevision()) + ")"));
+  lblVersion_->setText(toQString(programVersionLabel("Indexer")));
   logMessage("Indexer started", 0);
   timerStart_->start();
 }

@@ -4,8 +4,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "foundation/sysinfo.h"
 #include "platform/events.h"
-#include "platform/program.h"
 #include "qtplatform/named.h"
 #include "qtplatform/qt_text.h"
 
@@ -42,9 +42,7 @@ frmGathererAbout::frmGathererAbout()
 }
 
 void frmGathererAbout::Form_Load() {
-  lblVersion_->setText(toQString("Gatherer\n" + std::to_string(platform::VersionMajor()) + "." +
-                                 std::to_string(platform::VersionMinor()) + " (build " +
-                                 std::to_string(platform::VersionRevision()) + ")"));
+  lblVersion_->setText(toQString(programVersionLabel("Gatherer")));
   Label2_->setText(toQString(UsageText()));
 }
 

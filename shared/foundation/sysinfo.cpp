@@ -21,6 +21,12 @@ std::string programVersionText() {
          std::to_string(platform::VersionRevision()) + ")";
 }
 
+std::string programVersionLabel(const std::string& programName) {
+  return programName + "\n" + std::to_string(platform::VersionMajor()) + "." +
+         std::to_string(platform::VersionMinor()) + " (build " +
+         std::to_string(platform::VersionRevision()) + ")";
+}
+
 std::string getMachineName() {
   static const std::string name = platform::ComputerName();
   return name;

@@ -11,3 +11,5 @@ std::string getMachineName();
 std::string cachedUserName();
 // The build's version: "v1.0   (build 12)".
 std::string programVersionText();
+// A window's version label: the program's name, a line break, "1.0 (build 12)".
+std::string programVersionLabel(const std::string& programName);
