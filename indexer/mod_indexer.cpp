@@ -11,12 +11,6 @@
 #include "platform/program.h"
 
 std::string gIniPath;
-std::string gDataPath;
-std::string gUserPath;
-std::string gBackupDataPath;
-std::string gClientRootDataPath;
-std::string gPublicMessagesPath;
-std::string gClientToolsPath;
 std::string gIndexPath;
 std::string gKeywordIndexPath;
 cLog gLog(/*levelTest=*/false);
@@ -31,20 +25,13 @@ bool IndexingFailed(const std::string& reason) {
 }  // namespace
 
 void logToProgramFolderLog(const std::string& logName, const std::string& text) {
-  std::string fileName = platform::ProgramFolder() + logName;
-  logToNamedFile(fileName, text, 1, 0, "");
+  logToNamedFile(platform::ProgramFolder() + logName, text, 1, 0, "");
 }
 
 void LoadIniPaths() {
   using namespace serverini;
   gIniPath = path();
-  Folders folders = readFolders(gIniPath);
-  gDataPath = folders.dataPath;
-  gUserPath = folders.userPath;
-  gBackupDataPath = folders.BackupDataPath;
-  gClientRootDataPath = folders.ClientRootDataPath;
-  gPublicMessagesPath = folders.PublicMessagesPath;
-  gClientToolsPath = folders.ClientToolsPath;
+  loadFolders(gIniPath);
   // Joined to an empty folder the names would point at the root folder.
   gIndexPath.clear();
   gKeywordIndexPath.clear();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/clog.h"
+#include "foundation/server_settings.h"
 
 inline constexpr char kKeywordIndexFileName[] = "keyword.lis";
 inline constexpr char kTimingLogName[] = "svr_timing.log";
@@ -15,12 +16,7 @@ inline constexpr char kIndexingFailed[] =
 
 // Program-wide state, set during start-up.
 extern std::string gIniPath;
-extern std::string gDataPath;  // the only folder the indexer uses
-extern std::string gUserPath;
-extern std::string gBackupDataPath;
-extern std::string gClientRootDataPath;
-extern std::string gPublicMessagesPath;
-extern std::string gClientToolsPath;
+// gDataPath (server_settings.h) is the only folder the indexer uses.
 // Both empty while no data folder is set, so that no index lands in the root.
 extern std::string gIndexPath;
 extern std::string gKeywordIndexPath;

@@ -40,8 +40,6 @@ std::vector<std::string> userNames(const std::string& users) {
 // "D_" files are taken whatever their month.
 bool isUndatedFile(const std::string& name) { return name.compare(0, 2, "D_") == 0; }
 
-std::string joined(std::string folder, const std::string& name) { return JoinPath(folder, name); }
-
 // The data files of the listing that owner owns, in range, in listing order.
 long addOwnedFiles(std::vector<std::string>& list, const std::string& dataFolder,
                    const std::vector<std::string>& names, const std::string& owner,
@@ -49,7 +47,7 @@ long addOwnedFiles(std::vector<std::string>& list, const std::string& dataFolder
   long added = 0;
   for (const std::string& name : names) {
     if (DataFileOwner(name) != owner || !IsDataFileInRange(name, dateStart, dateEnd)) continue;
-    list.push_back(joined(dataFolder, name));
+    list.push_back(JoinPath(dataFolder, name));
     ++added;
   }
   return added;
@@ -57,7 +55,7 @@ long addOwnedFiles(std::vector<std::string>& list, const std::string& dataFolder
 
 void addPendingMeetingRequests(std::vector<std::string>& list) {
   for (long i = 1; i <= gUsers.Count(); ++i) {
-    std::string folder = gUsers.Item(i)->serverPath;
+    const std::string& folder = gUsers.Item(i)->serverPath;
     // A user without a folder must not become a file at the root.
     if (Trim(folder).empty()) continue;
     const std::string path = JoinPath(folder, kPendingRequestsName);
@@ -89,7 +87,7 @@ long ReadListOfFilesToSearch(std::vector<std::string>& list, const std::string& 
   const NameSet wanted(names.begin(), names.end());
   if (!Trim(dataFolder).empty()) {
     cFileIO index;
-    index.init(joined(dataFolder, kIndexName));
+    index.init(JoinPath(dataFolder, kIndexName));
     // The indexer holds the index while it rewrites it; read then, it would
     // answer the search with no data files at all.
     if (index.Exists()) index.waitUntilFileCanBeOpened(kIndexWaitSeconds);
@@ -100,13 +98,12 @@ long ReadListOfFilesToSearch(std::vector<std::string>& list, const std::string& 
       if (name.empty() || !isPlainName(name)) continue;
       if (!wanted.count(DataFileOwner(name))) continue;
       if (!isUndatedFile(name) && !IsDataFileInRange(name, dateStart, dateEnd)) continue;
-      list.push_back(joined(dataFolder, name));
+      list.push_back(JoinPath(dataFolder, name));
     }
     index.closeFile();
   }
   addPendingMeetingRequests(list);
-  std::string searchLog = inProgramFolder("search.log");
-  programLog().pimlog(searchLog,
+  programLog().pimlog(inProgramFolder("search.log"),
                       "Gatherer : ReadListOfFilesToSearch found " +
                           vb::Str(static_cast<double>(list.size())) + " files",
                       1, 0, "");
@@ -126,8 +123,8 @@ long GetListOfFilesToSearch(std::vector<std::string>& list, const std::string& d
   }
   const std::string found = "found " + vb::Str(static_cast<double>(count)) + " files";
   programLog().log("GetListOfFilesToSearch " + found, 0);
-  std::string searchLog = inProgramFolder("search.log");
-  programLog().pimlog(searchLog, "Gatherer : GetListOfFilesToSearch " + found, 1, 3, "");
+  programLog().pimlog(inProgramFolder("search.log"), "Gatherer : GetListOfFilesToSearch " + found,
+                      1, 3, "");
   return count;
 }
 

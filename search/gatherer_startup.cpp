@@ -17,8 +17,7 @@ namespace {
 constexpr int kBadCommandLine = 2;
 
 void logTiming(const std::string& text) {
-  std::string timingLog = inProgramFolder("svr_timing.log");
-  programLog().pimlog(timingLog, text, 1, 0, "");
+  programLog().pimlog(inProgramFolder("svr_timing.log"), text, 1, 0, "");
 }
 
 bool isThreePaths(const std::vector<std::string>& parts) {
@@ -73,16 +72,7 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   }
 }
 
-void LoadIniPaths() {
-  using namespace serverini;
-  Folders folders = readFolders(gIniPath);
-  gDataPath = folders.dataPath;
-  gUserPath = folders.userPath;
-  gBackupDataPath = folders.BackupDataPath;
-  gClientRootDataPath = folders.ClientRootDataPath;
-  gPublicMessagesPath = folders.PublicMessagesPath;
-  gClientToolsPath = folders.ClientToolsPath;
-}
+void LoadIniPaths() { serverini::loadFolders(gIniPath); }
 
 int Main(const std::string& commandLine, GathererWindow* window) {
   gIniPath = serverini::path();

@@ -38,8 +38,7 @@ bool ReadSearchRequest(const std::string& FileName, SearchCriteria& criteria) {
   if (criteria.dateStart.empty()) criteria.dateStart = "19000101";
   if (criteria.dateEnd.empty()) criteria.dateEnd = "21001231";
   if (criteria.users.empty()) criteria.users = gUsers.GetAllUsersAsText(",");
-  std::string searchLog = inProgramFolder("search.log");
-  programLog().pimlog(searchLog,
+  programLog().pimlog(inProgramFolder("search.log"),
                       "Pimlog got request = det=" + criteria.detail + " sd=" + criteria.dateStart +
                           " ed=" + criteria.dateEnd + " usrs=" + criteria.users +
                           " refText=" + criteria.reference,

@@ -3,8 +3,6 @@
 #include "platform/program.h"
 
 std::string gIniPath;
-std::string gDataPath, gUserPath, gBackupDataPath, gClientRootDataPath, gPublicMessagesPath,
-    gClientToolsPath;
 std::string gFileCriteria, gFileOutput, gFileConfirm;
 SearchCriteria gCriteria;
 

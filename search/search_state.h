@@ -5,11 +5,10 @@
 #include <string>
 
 #include "foundation/clog.h"
+#include "foundation/server_settings.h"
 #include "search_criteria.h"
 
 extern std::string gIniPath;
-extern std::string gDataPath, gUserPath, gBackupDataPath, gClientRootDataPath, gPublicMessagesPath,
-    gClientToolsPath;
 extern std::string gFileCriteria, gFileOutput, gFileConfirm;
 extern SearchCriteria gCriteria;
 

@@ -144,7 +144,7 @@ class SequenceLog : public ProgramLog {
   void log(const std::string& text, int level) override {
     if (gLogLevel >= level) lines.push_back(text);
   }
-  void pimlog(std::string& fileName, const std::string& text, int lineFormat, int level,
+  void pimlog(const std::string& fileName, const std::string& text, int lineFormat, int level,
               const std::string& extra) override {
     if (gLogLevel >= level)
       lines.push_back(std::filesystem::path(fileName).filename().string() + ": " + text);
@@ -162,7 +162,8 @@ class SequenceLog : public ProgramLog {
    public:
     explicit ObjectSide(std::vector<std::string>& lines) : lines_(lines) {}
     void log(const std::string& text, int) override { lines_.push_back("object: " + text); }
-    void pimlog(std::string&, const std::string& text, int, int, const std::string&) override {
+    void pimlog(const std::string&, const std::string& text, int, int,
+                const std::string&) override {
       lines_.push_back("object: " + text);
     }
 

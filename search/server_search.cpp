@@ -35,14 +35,12 @@ std::vector<std::string> filesToSearch() {
         "Gatherer : no data folder (dataPath) in " + gIniPath + " - no files to search", 0);
     return list;
   }
-  std::string folder = gDataPath;
-  const std::string indexPath = JoinPath(folder, kIndexName);
+  const std::string indexPath = JoinPath(gDataPath, kIndexName);
   if (platform::FileExists(indexPath)) {
     ReadListOfFilesToSearch(list, gDataPath, gCriteria.dateStart, gCriteria.dateEnd,
                             gCriteria.users);
   } else {
-    std::string searchLog = inProgramFolder("search.log");
-    programLog().pimlog(searchLog,
+    programLog().pimlog(inProgramFolder("search.log"),
                         "No index file found - " + indexPath + " - manually scanning for files", 1,
                         3, "");
     GetListOfFilesToSearch(list, gDataPath, gCriteria.dateStart, gCriteria.dateEnd,

@@ -98,7 +98,7 @@ TEST_F(RunServerSearchTest, WhileTheSearchRunsNoAnswerIsThereToBeRead) {
       for (const std::string& path : watched_)
         if (Exists(path)) visible.push_back(path);
     }
-    void pimlog(std::string&, const std::string&, int, int, const std::string&) override {}
+    void pimlog(const std::string&, const std::string&, int, int, const std::string&) override {}
     int seen = 0;
     std::vector<std::string> visible;
 

@@ -18,10 +18,6 @@
 
 namespace {
 
-std::string withSeparator(const std::string& folder) {
-  return endsInSeparator(folder) ? folder : folder + "/";
-}
-
 bool sameContent(const std::string& a, const std::string& b) {
   std::string first, second;
   platform::IoError ignored;
@@ -59,7 +55,7 @@ void cDiaryServer::FindData(const std::string& baseName, const cUser& user) {
   }
   SafeKill(baseName);
   SafeKill(baseName + ".OK");
-  std::string folder = user.serverPath;
+  const std::string& folder = user.serverPath;
   const std::string results = JoinPath(folder, "RESULTS.TXT");
   const std::string arguments =
       inProgress + ", " + results + ", " + JoinPath(folder, "RESULTS.TXT.OK");
@@ -96,9 +92,8 @@ bool cDiaryServer::SaveDataFile(const std::string& baseName, const cUser& user) 
   long count = 0;
   dataFiles(dataPath_, count);
   gNumDataFiles = static_cast<std::int32_t>(count);
-  std::string folder = user.serverPath;
   cFileIO fin;
-  fin.init(JoinPath(folder, "SERVER.FIN"));
+  fin.init(JoinPath(user.serverPath, "SERVER.FIN"));
   fin.appendLine("DONE");
   return true;
 }
@@ -111,8 +106,7 @@ void cDiaryServer::Backup() {
                               " data files in " + dataPath_ + " to " + dataPathBackup_;
   programLog().log("Backing up " + summary, 0);
   for (const std::string& file : files) {
-    std::string backup = dataPathBackup_;
-    SafeFileCopy(file, JoinPath(backup, GetFileNameFromPath(file)), false, false);
+    SafeFileCopy(file, JoinPath(dataPathBackup_, GetFileNameFromPath(file)), false, false);
   }
   addLogLine("Backed up " + summary);
 }

@@ -25,11 +25,9 @@ void writeList(const std::string& fileName, const char* const (&rows)[N]) {
   file.closeFile();
 }
 
-std::string inFolder(std::string folder, const std::string& name) { return JoinPath(folder, name); }
-
 // Copies master into the user's folder; false when the copy is not there.
 bool copyToUser(const std::string& master, const cUser& user, const std::string& name) {
-  const std::string target = inFolder(user.serverPath, name);
+  const std::string target = JoinPath(user.serverPath, name);
   SafeFileCopy(master, target, /*noBackup=*/true, /*showError=*/false);
   return platform::FileExists(target);
 }
@@ -37,7 +35,7 @@ bool copyToUser(const std::string& master, const cUser& user, const std::string&
 }  // namespace
 
 void CopyUsersListToUsers(cUsers& users) {
-  const std::string listFile = inFolder(GetFolderFromPath(users.Filename()), "CUSERS.TXT");
+  const std::string listFile = JoinPath(GetFolderFromPath(users.Filename()), "CUSERS.TXT");
   // Written whole and replaced at once, so a client never reads half a list.
   cFileIO list;
   list.init(listFile);
@@ -47,25 +45,25 @@ void CopyUsersListToUsers(cUsers& users) {
   for (const auto& user : users.NewEnum()) {
     if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     // Republished at every change of state: not worth a flush to the disk.
-    SafeFileCopy(listFile, inFolder(user->serverPath, "USERS.TXT"), true, false, /*flush=*/false);
+    SafeFileCopy(listFile, JoinPath(user->serverPath, "USERS.TXT"), true, false, /*flush=*/false);
   }
 }
 
 std::string CopyCommonFilesToUsers(platform::ListSink& errors, const std::string& dataPath,
                                    cUsers& users) {
-  const std::string locations = inFolder(dataPath, "common_locations.txt");
+  const std::string locations = JoinPath(dataPath, "common_locations.txt");
   if (!platform::FileExists(locations)) CreateDefaultLocationsFile(locations);
-  const std::string references = inFolder(dataPath, "common_references.txt");
+  const std::string references = JoinPath(dataPath, "common_references.txt");
   if (!platform::FileExists(references)) CreateDefaultReferencesFile(references);
 
   for (const auto& user : users.NewEnum()) {
     if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     if (!copyToUser(locations, *user, "common_locations.txt"))
       errors.AddItem("ERROR : locations file not copied to " +
-                     inFolder(user->serverPath, "common_locations.txt"));
+                     JoinPath(user->serverPath, "common_locations.txt"));
     if (!copyToUser(references, *user, "common_references.txt"))
       errors.AddItem("ERROR : reference file not copied to " +
-                     inFolder(user->serverPath, "common_references.txt"));
+                     JoinPath(user->serverPath, "common_references.txt"));
     platform::DoEvents();
   }
   return "";

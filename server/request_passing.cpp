@@ -22,8 +22,7 @@ const std::string kSeparator(1, '\x1f');
 
 // The user's folder in the users folder, ending in a separator.
 std::string targetFolder(const std::string& userName) {
-  std::string name = userName;
-  return joinFolderAndName(gUserPath, name);
+  return joinFolderAndName(gUserPath, userName);
 }
 
 // The next line of an open file; false (and an empty line) once none remains.
@@ -206,9 +205,8 @@ bool cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const c
     confirmation.appendLine("done ");
   }
 
-  std::string messageLog = inProgramFolder("client_msg.log");
   programLog().pimlog(
-      messageLog,
+      inProgramFolder("client_msg.log"),
       heading + " ; " + sender.DisplayName + " ; sent message to " + lastName + " ; " + text, 3, 0,
       "");
   SafeKill(requestFile);

@@ -61,7 +61,7 @@ void cDiaryServer::ScanForRequests() {
   for (long i = 1; i <= users; ++i) {
     cUser* user = gUsers.Item(i);
     if (!user || !mayScan(*user)) continue;
-    std::string folder = user->serverPath;
+    const std::string& folder = user->serverPath;
     int handed = 0;
     for (const std::string& name : platform::ListFiles(folder)) {
       if (handed == kRequestsPerFolder) break;
@@ -190,9 +190,8 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user, bool& re
     ++gNumPings;
     user.status = "last polled " + timeOfDay();
     requestLog("         user pinged server - creating CHAT.TXT.OK");
-    std::string folder = user.serverPath;
     cFileIO answer;
-    answer.init(JoinPath(folder, "CHAT.TXT.OK"));
+    answer.init(JoinPath(user.serverPath, "CHAT.TXT.OK"));
     answer.appendLine("Yes, the server is here!");
     SafeKill(path);
     activeAfter();

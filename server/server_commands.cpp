@@ -23,9 +23,8 @@ std::string formatted(double number, const char* pattern) { return vb::Format(nu
 void writeDummyRequest(long position, const std::string& name, const std::string& line) {
   const cUser* user = gUsers.Item(position);
   if (!user || !isOwnUserFolder(user->DisplayName, user->serverPath)) return;
-  std::string folder = user->serverPath;
   cFileIO file;
-  file.init(JoinPath(folder, name));
+  file.init(JoinPath(user->serverPath, name));
   file.appendLine(line);
 }
 

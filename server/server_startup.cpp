@@ -36,13 +36,7 @@ std::string clampedInterval(const std::string& text) {
 
 void LoadServerSettings() {
   using namespace serverini;
-  Folders folders = readFolders(gIniPath);
-  gDataPath = folders.dataPath;
-  gUserPath = folders.userPath;
-  gBackupDataPath = folders.BackupDataPath;
-  gClientRootDataPath = folders.ClientRootDataPath;
-  gPublicMessagesPath = folders.PublicMessagesPath;
-  gClientToolsPath = folders.ClientToolsPath;
+  loadFolders(gIniPath);
   gDefaultLocalPath = ReadIniValue(gIniPath, kClient, kDefaultLocalPath);
   gDefaultClientsNetworkPath = ReadIniValue(gIniPath, kClient, kDefaultClientsNetworkPath);
   gInterval = clampedInterval(ReadIniValue(gIniPath, kPerformance, kInterval));
@@ -114,9 +108,8 @@ void ClearUserRequestFiles() {
   for (const auto& user : gUsers.NewEnum()) {
     if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     for (const char* name : kStaleFiles) {
-      std::string folder = user->serverPath;
       platform::IoError ignored;
-      platform::DeleteFile(JoinPath(folder, name), ignored);
+      platform::DeleteFile(JoinPath(user->serverPath, name), ignored);
     }
   }
 }
@@ -132,8 +125,8 @@ void SafeKill(const std::string& fileName) {
   platform::DeleteFile(fileName, error);
   if (platform::FileExists(fileName)) {
     programLog().log("SafeKill - could not delete " + fileName, 3);
-    std::string errors = inProgramFolder("svr_err.log");
-    programLog().pimlog(errors, "SafeKill - could not delete (locked open?)" + fileName, 1, 0, "");
+    programLog().pimlog(inProgramFolder("svr_err.log"),
+                        "SafeKill - could not delete (locked open?)" + fileName, 1, 0, "");
     return;
   }
   programLog().log("SafeKill - Successfully Deleted " + fileName, 3);

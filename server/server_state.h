@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/clog.h"
+#include "foundation/server_settings.h"
 
 class cDiaryServer;
 
@@ -14,8 +15,7 @@ extern cLog gLog;
 extern std::string gIniPath;
 // The scan speed text, "1" to "32000" (a text such as "2000ms" is kept as read).
 extern std::string gInterval;
-extern std::string gDataPath, gUserPath, gBackupDataPath, gClientRootDataPath, gPublicMessagesPath,
-    gClientToolsPath, gDefaultLocalPath, gDefaultClientsNetworkPath, gDiaryDataPath;
+extern std::string gDefaultLocalPath, gDefaultClientsNetworkPath, gDiaryDataPath;
 // A user's status changed during the current scan.
 extern bool gUsersChanged;
 extern std::int32_t gNumRequests, gNumDataSaves, gNumSearchRequests, gNumPings, gNumScans,
@@ -26,8 +26,3 @@ extern std::unique_ptr<cDiaryServer> gDiaryServer;
 void requestLog(const std::string& text, int level = 3);
 // The program folder joined with a file name.
 std::string inProgramFolder(const std::string& name);
-
-// A user's folder is ours to scan and to write when the user has a plain
-// display name and the folder lies inside the users folder (the clients'
-// base folder when no users folder is set).
-bool isOwnUserFolder(const std::string& displayName, const std::string& folder);

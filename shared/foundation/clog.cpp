@@ -42,14 +42,9 @@ void cLog::log(const std::string& text, int level) {
   if (listReady_ && listBox_) listBox_->AddItem(line);
 }
 
-void cLog::pimlog(std::string& fileName, const std::string& text, int lineFormat, int level,
+void cLog::pimlog(const std::string& fileName, const std::string& text, int lineFormat, int level,
                   const std::string& extra) {
-  if (gLogLevel < level) return;
-  if (fileName.empty()) fileName = ownLogFileName();
-  const std::string line = formatNamedLogLine(vb::DateTime::Now(), lineFormat, text, extra,
-                                              cachedUserName(), getMachineName());
-  platform::IoError error;
-  if (!platform::AppendLine(fileName, line, error)) writeLoggingError("PIM LOGGING ERROR ", text);
+  appendNamedLogLine(fileName, text, lineFormat, level, extra);
 }
 
 void cLog::logArray(const std::vector<std::string>& items) {

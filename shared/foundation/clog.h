@@ -45,7 +45,7 @@ class cLog : public ProgramLog {
   void err(const ErrObject& error) { err_ = error; }
   const ErrObject& err() const { return err_; }
 
-  void pimlog(std::string& fileName, const std::string& text, int lineFormat, int level,
+  void pimlog(const std::string& fileName, const std::string& text, int lineFormat, int level,
               const std::string& extra) override;
   // One line of the non-empty items with their positions; no level test.
   void logArray(const std::vector<std::string>& items);

@@ -127,10 +127,8 @@ TEST_F(cLogTest, PimlogLineFormats) {
 TEST_F(cLogTest, PimlogWithoutANameWritesTheOwnLogAndFailuresGoToErrorLog) {
   cLog log;
   Init(log, true);
-  std::string name;
-  log.pimlog(name, "named", 2, 0, "");
-  EXPECT_EQ(name, program / "OrvantaServer.log");
-  EXPECT_EQ(testing_support::ReadLines(name).back().substr(17), ",named");
+  log.pimlog("", "named", 2, 0, "");
+  EXPECT_EQ(testing_support::ReadLines(program / "OrvantaServer.log").back().substr(17), ",named");
 
   std::string unreachable = program / "no-such-folder/svr_req.log";
   log.pimlog(unreachable, "lost line", 1, 0, "");

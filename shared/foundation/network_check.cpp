@@ -68,9 +68,10 @@ void AddInfoLine(platform::RowSink& list, const std::string& label, const std::s
 
 bool CheckServerShare(platform::ListSink& list, std::string& clientsBaseFolder) {
   const std::string computer = withoutBlanks(getMachineName());
-  std::string sharePath = "\\\\" + computer + "\\" + kShareName;
-  JoinPath(sharePath, kMarker);  // leaves sharePath ending in "\"
-  const std::string localMarker = JoinPath(clientsBaseFolder, kMarker);
+  const std::string sharePath = withSeparator("\\\\" + computer + "\\" + kShareName);
+  // The caller's folder is left ending in its separator, as the check shows it.
+  if (!endsInSeparator(clientsBaseFolder)) clientsBaseFolder += separatorOf(clientsBaseFolder);
+  const std::string localMarker = clientsBaseFolder + kMarker;
   const std::string networkMarker = platform::share::Url(computer, kShareName, kMarker);
 
   platform::IoError ignored;

@@ -31,15 +31,17 @@ std::string GetFolderFromPath(const std::string& path) {
   return at == std::string::npos ? "" : path.substr(0, at + 1);
 }
 
-std::string JoinPath(std::string& folder, const std::string& fileName) {
-  if (!endsInSeparator(folder)) folder += separatorOf(folder);
-  return folder + fileName;
+std::string JoinPath(const std::string& folder, const std::string& fileName) {
+  return endsInSeparator(folder) ? folder + fileName : folder + separatorOf(folder) + fileName;
 }
 
-std::string joinFolderAndName(const std::string& folder, std::string& name) {
-  const char separator = separatorOf(folder);
-  if (!endsInSeparator(name)) name += separator;
-  return endsInSeparator(folder) ? folder + name : folder + separator + name;
+std::string joinFolderAndName(const std::string& folder, const std::string& name) {
+  const std::string joined = JoinPath(folder, name);
+  return endsInSeparator(name) ? joined : joined + separatorOf(folder);
+}
+
+std::string withSeparator(const std::string& folder) {
+  return folder.empty() || endsInSeparator(folder) ? folder : folder + separatorOf(folder);
 }
 
 bool isPlainName(const std::string& name) {

@@ -14,12 +14,13 @@ bool endsInSeparator(const std::string& path);
 std::string GetFileNameFromPath(const std::string& path);
 // The text up to and including the last separator; "" when there is none.
 std::string GetFolderFromPath(const std::string& path);
-// Appends a separator to folder (in place) when it has none at its end and
-// returns folder followed by fileName.
-std::string JoinPath(std::string& folder, const std::string& fileName);
-// Appends a separator to name (in place) when it has none at its end and
-// returns folder, a separator when the folder has none at its end, and name.
-std::string joinFolderAndName(const std::string& folder, std::string& name);
+// folder, a separator when it has none at its end, and fileName.
+std::string JoinPath(const std::string& folder, const std::string& fileName);
+// folder, a separator when it has none at its end, name, and a separator when
+// name has none at its end: the folder of that name.
+std::string joinFolderAndName(const std::string& folder, const std::string& name);
+// folder with a separator at its end ("" stays "").
+std::string withSeparator(const std::string& folder);
 
 // A name taken from a file's content may become part of a path only when it
 // is one plain name: not empty, not "." or "..", and without "/", "\", NUL or

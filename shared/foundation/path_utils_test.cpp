@@ -21,39 +21,26 @@ TEST(PathUtils, FileNameAndFolderSplitAtTheLastSeparator) {
   }
 }
 
-TEST(PathUtils, JoinPathUsesTheFoldersOwnSeparatorAndChangesTheFolder) {
+TEST(PathUtils, JoinsUseTheFoldersOwnSeparator) {
   struct Case {
-    std::string folder, name, joined, folderAfter;
+    std::string folder, name, joined, folderOfName, folderWithSeparator;
   } cases[] = {
       {"/srv/netdata/data", "datafiles.lis", "/srv/netdata/data/datafiles.lis",
-       "/srv/netdata/data/"},
-      {"/srv/netdata/data/", "datafiles.lis", "/srv/netdata/data/datafiles.lis",
-       "/srv/netdata/data/"},
-      {"C:\\clients", "SERVER.READY", "C:\\clients\\SERVER.READY", "C:\\clients\\"},
+       "/srv/netdata/data/datafiles.lis/", "/srv/netdata/data/"},
+      {"/srv/netdata/users/", "Ann/", "/srv/netdata/users/Ann/", "/srv/netdata/users/Ann/",
+       "/srv/netdata/users/"},
+      {"C:\\clients", "SERVER.READY", "C:\\clients\\SERVER.READY", "C:\\clients\\SERVER.READY\\",
+       "C:\\clients\\"},
+      {"C:\\users\\", "user1", "C:\\users\\user1", "C:\\users\\user1\\", "C:\\users\\"},
+      {"N:", "users", "N:\\users", "N:\\users\\", "N:\\"},
       {"\\\\PC1\\netserver", "SERVER.READY", "\\\\PC1\\netserver\\SERVER.READY",
-       "\\\\PC1\\netserver\\"},
+       "\\\\PC1\\netserver\\SERVER.READY\\", "\\\\PC1\\netserver\\"},
+      {"", "Ann", "/Ann", "/Ann/", ""},
   };
-  for (auto c : cases) {
-    std::string folder = c.folder;
-    EXPECT_EQ(JoinPath(folder, c.name), c.joined) << c.folder;
-    EXPECT_EQ(folder, c.folderAfter) << c.folder;
-  }
-}
-
-TEST(PathUtils, JoinFolderAndNameEndsInASeparatorAndChangesTheName) {
-  struct Case {
-    std::string folder, name, joined, nameAfter;
-  } cases[] = {
-      {"C:\\users", "user1", "C:\\users\\user1\\", "user1\\"},
-      {"C:\\clients\\", "Ann", "C:\\clients\\Ann\\", "Ann\\"},
-      {"N:", "users", "N:\\users\\", "users\\"},
-      {"/srv/netdata/users", "Ann", "/srv/netdata/users/Ann/", "Ann/"},
-      {"/srv/netdata/users/", "Ann/", "/srv/netdata/users/Ann/", "Ann/"},
-  };
-  for (auto c : cases) {
-    std::string name = c.name;
-    EXPECT_EQ(joinFolderAndName(c.folder, name), c.joined) << c.folder;
-    EXPECT_EQ(name, c.nameAfter) << c.folder;
+  for (const auto& c : cases) {
+    EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder;
+    EXPECT_EQ(joinFolderAndName(c.folder, c.name), c.folderOfName) << c.folder;
+    EXPECT_EQ(withSeparator(c.folder), c.folderWithSeparator) << c.folder;
   }
 }
 

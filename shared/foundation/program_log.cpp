@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/program.h"
+#include "sysinfo.h"
 
 std::int16_t gLogLevel = 0;
 
@@ -10,7 +11,7 @@ namespace {
 class SilentLog : public ProgramLog {
  public:
   void log(const std::string&, int) override {}
-  void pimlog(std::string&, const std::string&, int, int, const std::string&) override {}
+  void pimlog(const std::string&, const std::string&, int, int, const std::string&) override {}
 };
 
 ProgramLog*& installed() {
@@ -46,6 +47,16 @@ std::string formatNamedLogLine(const vb::DateTime& now, int lineFormat, const st
     default:
       return text;
   }
+}
+
+void appendNamedLogLine(const std::string& fileName, const std::string& text, int lineFormat,
+                        int level, const std::string& extra) {
+  if (gLogLevel < level) return;
+  const std::string line = formatNamedLogLine(vb::DateTime::Now(), lineFormat, text, extra,
+                                              cachedUserName(), getMachineName());
+  platform::IoError error;
+  if (!platform::AppendLine(fileName.empty() ? ownLogFileName() : fileName, line, error))
+    writeLoggingError("PIM LOGGING ERROR ", text);
 }
 
 void writeLoggingError(const std::string& prefix, const std::string& text) {

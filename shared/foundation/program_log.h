@@ -17,10 +17,9 @@ class ProgramLog {
   virtual ~ProgramLog() = default;
   // A line of the program's own log.
   virtual void log(const std::string& text, int level) = 0;
-  // A line of a named log; an empty fileName becomes the program's own log
-  // and is written back.
-  virtual void pimlog(std::string& fileName, const std::string& text, int lineFormat, int level,
-                      const std::string& extra) = 0;
+  // A line of a named log; an empty fileName means the program's own log.
+  virtual void pimlog(const std::string& fileName, const std::string& text, int lineFormat,
+                      int level, const std::string& extra) = 0;
 };
 
 // The installed log; a silent one until a program installs its own.
@@ -36,6 +35,11 @@ std::string ownLogFileName();
 std::string formatNamedLogLine(const vb::DateTime& now, int lineFormat, const std::string& text,
                                const std::string& extra, const std::string& userName,
                                const std::string& computerName);
+
+// The body of both named-log writers: the level test, the line, and
+// error.log when the line cannot be appended.
+void appendNamedLogLine(const std::string& fileName, const std::string& text, int lineFormat,
+                        int level, const std::string& extra);
 
 // The last resort when a log line cannot be written: one line in error.log in
 // the program folder, "<prefix><date> <time> - text = <text>". Lost when that

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "path_utils.h"
 #include "platform/files.h"
 #include "platform/program.h"
 #include "settings_access.h"
+
+std::string gDataPath, gUserPath, gBackupDataPath, gClientRootDataPath, gPublicMessagesPath,
+    gClientToolsPath;
 
 namespace serverini {
 
@@ -22,6 +26,30 @@ Folders readFolders(const std::string& iniFile) {
   folders.ClientToolsPath = ReadIniValue(iniFile, kServer, kClientToolsPath);
   return folders;
 }
+
+void loadFolders(const std::string& iniFile) {
+  Folders folders = readFolders(iniFile);
+  gDataPath = std::move(folders.dataPath);
+  gUserPath = std::move(folders.userPath);
+  gBackupDataPath = std::move(folders.BackupDataPath);
+  gClientRootDataPath = std::move(folders.ClientRootDataPath);
+  gPublicMessagesPath = std::move(folders.PublicMessagesPath);
+  gClientToolsPath = std::move(folders.ClientToolsPath);
+}
+
+}  // namespace serverini
+
+bool isOwnUserFolder(const std::string& displayName, const std::string& folder) {
+  if (!isPlainName(displayName)) return false;
+  const std::string root =
+      platform::RealFolder(gUserPath.empty() ? gClientRootDataPath : gUserPath);
+  const std::string real = platform::RealFolder(folder);
+  if (root.empty() || real.empty()) return false;
+  return real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
+         (root.back() == '/' || real[root.size()] == '/');
+}
+
+namespace serverini {
 
 int readScanSpeed(const std::string& iniFile) {
   double speed = vb::Val(ReadIniValue(iniFile, kPerformance, kInterval));

@@ -51,6 +51,26 @@ struct Folders {
 };
 Folders readFolders(const std::string& iniFile);
 
+}  // namespace serverini
+
+// The six folders as a program loaded them, shared by its parts.
+extern std::string gDataPath, gUserPath, gBackupDataPath, gClientRootDataPath, gPublicMessagesPath,
+    gClientToolsPath;
+
+namespace serverini {
+
+// Reads the six folders of iniFile into the globals above.
+void loadFolders(const std::string& iniFile);
+
+}  // namespace serverini
+
+// A user's folder is ours to scan and to write when the user has a plain
+// display name and the folder lies inside gUserPath (gClientRootDataPath when
+// no users folder is set), links resolved.
+bool isOwnUserFolder(const std::string& displayName, const std::string& folder);
+
+namespace serverini {
+
 // The scan speed, "1" when missing or below 1 and "32000" when above.
 int readScanSpeed(const std::string& iniFile);
 void writeScanSpeed(const std::string& iniFile, int speed);

@@ -28,7 +28,7 @@ class RecordingLog : public ProgramLog {
   void log(const std::string& text, int level) override {
     if (gLogLevel >= level) lines.push_back(text);
   }
-  void pimlog(std::string& fileName, const std::string& text, int lineFormat, int level,
+  void pimlog(const std::string& fileName, const std::string& text, int lineFormat, int level,
               const std::string& extra) override {
     if (gLogLevel >= level) named.push_back({fileName, text, lineFormat});
   }

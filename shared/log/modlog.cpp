@@ -15,14 +15,9 @@ void logMessage(const std::string& text, int level) {
     writeLoggingError("LOGGING ERROR ", text);
 }
 
-void logToNamedFile(std::string& fileName, const std::string& text, int lineFormat, int level,
+void logToNamedFile(const std::string& fileName, const std::string& text, int lineFormat, int level,
                     const std::string& extra) {
-  if (gLogLevel < level) return;
-  if (fileName.empty()) fileName = ownLogFileName();
-  const std::string line = formatNamedLogLine(vb::DateTime::Now(), lineFormat, text, extra,
-                                              getLoginName(), getMachineName());
-  platform::IoError error;
-  if (!platform::AppendLine(fileName, line, error)) writeLoggingError("PIM LOGGING ERROR ", text);
+  appendNamedLogLine(fileName, text, lineFormat, level, extra);
 }
 
 std::string getVersionText() { return programVersionText(); }

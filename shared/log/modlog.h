@@ -9,9 +9,8 @@
 
 // date,time,executable,user,computer,text in the program's own log.
 void logMessage(const std::string& text, int level);
-// A named-log line; an empty fileName becomes the program's own log and is
-// written back.
-void logToNamedFile(std::string& fileName, const std::string& text, int lineFormat, int level,
+// A named-log line; an empty fileName means the program's own log.
+void logToNamedFile(const std::string& fileName, const std::string& text, int lineFormat, int level,
                     const std::string& extra);
 std::string getVersionText();
 // The login name, asked once and kept.
@@ -21,7 +20,7 @@ std::string getLoginName();
 class ModuleLog : public ProgramLog {
  public:
   void log(const std::string& text, int level) override { logMessage(text, level); }
-  void pimlog(std::string& fileName, const std::string& text, int lineFormat, int level,
+  void pimlog(const std::string& fileName, const std::string& text, int lineFormat, int level,
               const std::string& extra) override {
     logToNamedFile(fileName, text, lineFormat, level, extra);
   }

@@ -31,10 +31,8 @@ TEST(ModLog, LogMessageWritesCommaSeparatedLinesAtTheProgramsLevel) {
 
 TEST(ModLog, NamedFileFormatsAndTheOwnLogForAnEmptyName) {
   InstalledProgram program("Indexer");
-  std::string name;
-  logToNamedFile(name, "own", 2, 0, "");
-  EXPECT_EQ(name, program / "Indexer.log");
-  EXPECT_EQ(testing_support::ReadLines(name).at(0).substr(17), ",own");
+  logToNamedFile("", "own", 2, 0, "");
+  EXPECT_EQ(testing_support::ReadLines(program / "Indexer.log").at(0).substr(17), ",own");
 
   std::string timing = program / "svr_timing.log";
   logToNamedFile(timing, "bare", 3, 0, "");

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -285,6 +287,22 @@ IoError MakeIoError(int code, const std::string& path) {
       break;
   }
   return error;
+}
+
+std::string RealFolder(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::string missing;
+  for (;;) {
+    char resolved[PATH_MAX];
+    if (!folder.empty() && realpath(ResolveName(folder).c_str(), resolved))
+      return std::string(resolved) + missing;
+    const std::size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return "";
+    const std::string name = folder.substr(slash + 1);
+    if (name == "..") return "";
+    if (!name.empty() && name != ".") missing = "/" + name + missing;
+    folder.erase(slash);
+  }
 }
 
 }  // namespace platform

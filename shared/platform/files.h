@@ -31,6 +31,12 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // to case; else the path as spelled. Never fails.
 std::string ResolveName(const std::string& path);
 
+// The real path of a folder (links and "." or ".." resolved), also of one
+// that does not exist yet: the real path of its deepest existing folder and
+// the names below it. "" when a name below that is ".." or nothing of the
+// path exists.
+std::string RealFolder(std::string folder);
+
 // "*" and "?" match without regard to case; "*.*" matches every name.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 

@@ -23,10 +23,6 @@ const std::string kSeparator(1, '\x1f');
 const std::string kByteOrderMark = "\xEF\xBB\xBF";
 const std::string kDefaultPassword = "tarnwick";
 
-std::string withSeparator(const std::string& folder) {
-  return folder.empty() || endsInSeparator(folder) ? folder : folder + "/";
-}
-
 std::string headerLine() {
   std::string line;
   for (const char* field : kUsersHeader) line += std::string(field) + kSeparator;
@@ -271,8 +267,7 @@ void cUsers::init(const std::string& databaseFolder) {
     return;
   }
   folder_ = withSeparator(path);
-  std::string folder = folder_;
-  filename_ = JoinPath(folder, "users.txt");
+  filename_ = JoinPath(folder_, "users.txt");
   if (platform::FileExists(filename_)) return;
   programLog().log("users.txt was not found - a default user is created. Folder: " + folder_, 0);
   const std::string programFolder = platform::ProgramFolder();
@@ -294,17 +289,14 @@ bool cUsers::addNamedUser(const std::string& name, const std::string& comments, 
   const std::string ini = serverini::path();
   const std::string clientRoot =
       ReadIniValue(ini, serverini::kServer, serverini::kClientRootDataPath);
-  std::string joined = name;
-  std::string usersFolderName = "users";
   auto user = std::make_unique<cUser>();
   user->UserID = nextImportedId();
   user->DisplayName = name;
   user->Logon = name;
   user->Password = kDefaultPassword;
   user->LocalPath = ReadIniValue(ini, serverini::kClient, serverini::kDefaultLocalPath);
-  user->NetPath = joinFolderAndName(clientRoot, joined);
-  joined = name;
-  user->serverPath = joinFolderAndName(joinFolderAndName(clientRoot, usersFolderName), joined);
+  user->NetPath = joinFolderAndName(clientRoot, name);
+  user->serverPath = joinFolderAndName(joinFolderAndName(clientRoot, "users"), name);
   user->comments = comments;
   user->location = name + "'s Office";
   if (fullDefaults) giveDefaults(*user, name);
@@ -313,10 +305,9 @@ bool cUsers::addNamedUser(const std::string& name, const std::string& comments, 
 }
 
 bool cUsers::importUserList() {
-  std::string proposed = folder_;
   auto answer =
       platform::InputBox("Enter the name of the text file\r\nto import the list of users from",
-                         "Import List of Users", JoinPath(proposed, "userlist.txt"));
+                         "Import List of Users", JoinPath(folder_, "userlist.txt"));
   if (!answer || answer->empty()) return false;
   const std::string fileName = *answer;
   if (!platform::FileExists(fileName)) {

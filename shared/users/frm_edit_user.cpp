@@ -185,13 +185,12 @@ void frmEditUser::txtDisplayName_Change() { lblName->setText(txtDisplayName->tex
 void frmEditUser::cmdDefaultPaths_Click() {
   const std::string ini = serverini::path();
   const std::string name = fromQString(txtDisplayName->text());
-  std::string serverName = name, clientName = name;
   txtPathLocal->setText(
       toQString(ReadIniValue(ini, serverini::kClient, serverini::kDefaultLocalPath)));
   txtServerPath->setText(toQString(
-      joinFolderAndName(ReadIniValue(ini, serverini::kNetwork, serverini::kUserPath), serverName)));
+      joinFolderAndName(ReadIniValue(ini, serverini::kNetwork, serverini::kUserPath), name)));
   txtUsersNetPath->setText(toQString(joinFolderAndName(
-      ReadIniValue(ini, serverini::kClient, serverini::kDefaultClientsNetworkPath), clientName)));
+      ReadIniValue(ini, serverini::kClient, serverini::kDefaultClientsNetworkPath), name)));
 }
 
 void frmEditUser::cmdServer_Click() {

@@ -136,13 +136,12 @@ void frmUsers::cmdAdd_Click() {
   }
   const std::string ini = serverini::path();
   auto user = std::make_unique<cUser>();
-  std::string clientName = name, serverName = name;
   user->DisplayName = name;
   user->UserID = "U" + std::to_string(gUsers.Count());
   user->LocalPath = ReadIniValue(ini, serverini::kClient, serverini::kDefaultLocalPath);
   user->NetPath = joinFolderAndName(
-      ReadIniValue(ini, serverini::kClient, serverini::kDefaultClientsNetworkPath), clientName);
-  user->serverPath = joinFolderAndName(usersFolder(), serverName);
+      ReadIniValue(ini, serverini::kClient, serverini::kDefaultClientsNetworkPath), name);
+  user->serverPath = joinFolderAndName(usersFolder(), name);
   user->comments = "User " + name + " added on " + GetTimeStamp();
   user->location = name + "'s Office";
   user->EditUserDetails();
