@@ -18,4 +18,11 @@ std::string JoinName(const std::string& folder, const std::string& name);
 std::string ParentOf(std::string path);
 std::string BaseNameOf(const std::string& path);
 
+// A fresh temporary name beside target: "." + its name + ".tmp." + this
+// process's id + "." + a counter. The start-up clean-up knows our temporary
+// files by this form.
+std::string TempNameFor(const std::string& target);
+// The writing process's id when name has the form above, else 0.
+long TempNameOwner(const std::string& name);
+
 }  // namespace platform::detail

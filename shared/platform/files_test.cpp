@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files_internal.h"
 #include "platform/test_support.h"
 
 namespace platform {
@@ -596,3 +597,33 @@ TEST_F(LineReaderTest, AtEndOnlyWhenNothingIsLeft) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform::detail {
+namespace {
+
+TEST(TempNames, OurTemporaryNamesCarryTheWritersProcessId) {
+  const std::string fresh = BaseNameOf(TempNameFor("/srv/data/D202612.Ann"));
+  EXPECT_EQ(TempNameOwner(fresh), static_cast<long>(getpid())) << fresh;
+  struct Case {
+    std::string name;
+    long owner;
+  } cases[] = {
+      {".D202612.Ann.tmp.4242.7", 4242},
+      {".RESULTS.TXT.tmp.17.1", 17},
+      {".x.tmp.1.1", 1},
+      {"D202612.Ann.tmp.4242.7", 0},  // not a "." name
+      {".tmp.4242.7", 0},             // no target name
+      {".D202612.Ann.tmp.42x.7", 0},
+      {".D202612.Ann.tmp.4242.", 0},
+      {".D202612.Ann.tmp..7", 0},
+      {".D202612.Ann.4242.7", 0},
+      {".D202612.Ann.tmp.12345678901.1", 0},
+      {".users.txt", 0},
+      {".", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TempNameOwner(c.name), c.owner) << c.name;
+}
+
+}  // namespace
+}  // namespace platform::detail

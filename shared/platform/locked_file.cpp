@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <thread>
 
@@ -49,12 +48,6 @@ int OpenFlags(OpenMode mode) {
       return O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
   }
   return O_RDONLY | O_CLOEXEC;
-}
-
-std::string TempNameFor(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
-  return JoinName(ParentOf(target), "." + BaseNameOf(target) + ".tmp." + std::to_string(getpid()) +
-                                        "." + std::to_string(++counter));
 }
 
 // ---- replacement through a temporary file, shared by ReplacingWriter and

@@ -1,0 +1,45 @@
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "files_internal.h"
+
+namespace platform::detail {
+
+namespace {
+
+constexpr char kTempMark[] = ".tmp.";
+
+bool allDigits(const std::string& text, std::size_t from, std::size_t to) {
+  if (from >= to) return false;
+  for (std::size_t i = from; i < to; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string TempNameFor(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  return JoinName(ParentOf(target), "." + BaseNameOf(target) + kTempMark +
+                                        std::to_string(getpid()) + "." + std::to_string(++counter));
+}
+
+long TempNameOwner(const std::string& name) {
+  if (name.size() < 2 || name[0] != '.') return 0;
+  const std::size_t lastDot = name.rfind('.');
+  if (lastDot == std::string::npos || !allDigits(name, lastDot + 1, name.size())) return 0;
+  const std::size_t pidDot = name.rfind('.', lastDot - 1);
+  if (pidDot == std::string::npos || pidDot == 0 || !allDigits(name, pidDot + 1, lastDot)) return 0;
+  const std::size_t markLength = sizeof kTempMark - 1;
+  // The mark ends at the process id's dot and follows at least one character
+  // of the target's name.
+  if (pidDot + 1 < markLength + 2 ||
+      name.compare(pidDot + 1 - markLength, markLength, kTempMark) != 0)
+    return 0;
+  if (lastDot - pidDot - 1 > 9) return 0;
+  return std::strtol(name.c_str() + pidDot + 1, nullptr, 10);
+}
+
+}  // namespace platform::detail
