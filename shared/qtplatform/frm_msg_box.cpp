@@ -1,6 +1,9 @@
 #include "frm_msg_box.h"
 
+#include <QApplication>
 #include <QResizeEvent>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
 // Where the text starts, in twips; the resize keeps the same margin right and
@@ -67,4 +70,28 @@ void frmMsgBox::Form_Resize() {
 void frmMsgBox::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Form_Resize();
+}
+
+void frmMsgBox::showEvent(QShowEvent* event) {
+  if (!placed_) {
+    placed_ = true;
+    placeOnScreen();
+  }
+  QWidget::showEvent(event);
+}
+
+void frmMsgBox::placeOnScreen() {
+  QWidget* over = QApplication::activeWindow();
+  if (over == this) over = nullptr;
+  QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QRect placed(QPoint(), frameGeometry().size());
+  placed.moveCenter(over ? over->frameGeometry().center() : area.center());
+  // Never with an edge off the screen, where its buttons would be out of reach.
+  placed.moveRight(std::min(placed.right(), area.right()));
+  placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+  placed.moveLeft(std::max(placed.left(), area.left()));
+  placed.moveTop(std::max(placed.top(), area.top()));
+  move(placed.topLeft());
 }

@@ -31,8 +31,12 @@ class frmMsgBox : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void answerWith(int code);
+  // Centred over the active window, else the screen, and kept on the screen.
+  void placeOnScreen();
   int* answer_;
+  bool placed_ = false;
 };

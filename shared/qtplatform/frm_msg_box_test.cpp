@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPointer>
+#include <QScreen>
 
 namespace {
 
@@ -38,6 +40,35 @@ TEST(frmMsgBox, ResizingLaysOutTheTextAndButtonsAndSurvivesATinyWindow) {
   window.resize(10, 10);
   window.Form_Resize();
   EXPECT_EQ(window.box->geometry(), before);
+}
+
+TEST(frmMsgBox, OpensCentredOverTheActiveWindowOrTheScreenAndStaysOnIt) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char* what;
+    QRect active;  // empty: no active window
+    bool centred;  // else only kept on the screen
+  } cases[] = {
+      {"no active window", QRect(), true},
+      {"an active window", QRect(area.left() + 100, area.top() + 80, 400, 300), true},
+      {"an active window in the corner", QRect(area.right() - 50, area.bottom() - 50, 40, 40),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget active;
+    if (!c.active.isEmpty()) {
+      active.setGeometry(c.active);
+      active.show();
+      QApplication::setActiveWindow(&active);
+    }
+    frmMsgBox window;
+    window.show();
+    const QRect placed = window.frameGeometry();
+    EXPECT_TRUE(area.contains(placed)) << "off the screen";
+    const QPoint centre = c.active.isEmpty() ? area.center() : active.frameGeometry().center();
+    if (c.centred) EXPECT_LE((placed.center() - centre).manhattanLength(), 1);
+  }
 }
 
 }  // namespace
