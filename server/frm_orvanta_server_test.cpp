@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <regex>
 
-#include "foundation/private_smbd.h"
+#include "tests/private_smbd.h"
 #include "qtplatform/frm_msg_box.h"
 #include "server/server_test_support.h"
 #include "users/frm_users.h"

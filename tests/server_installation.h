@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/private_smbd.h"
+#include "tests/private_smbd.h"
 #include "platform/process.h"
 #include "platform/test_support.h"
 #include "users/cusers.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "foundation/private_smbd.h"
+#include "tests/private_smbd.h"
 #include "foundation/sysinfo.h"
 #include "foundation/test_support.h"
 #include "platform/dialogs.h"

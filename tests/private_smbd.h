@@ -14,8 +14,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/identity.h"
 #include "platform/process.h"
@@ -146,6 +149,7 @@ class PrivateSmbd {
       kill(pid_, SIGTERM);
       int status = 0;
       waitpid(pid_, &status, 0);
+      StopHelpers();
     }
     unsetenv("ORVANTA_SMB_CONF");
   }
@@ -160,6 +164,39 @@ class PrivateSmbd {
   }
 
  private:
+  // The processes started with our configuration file, found by their
+  // command lines: smbd starts samba-dcerpcd in a session of its own, which
+  // starts rpcd_* workers, and none of them ends with smbd.
+  std::vector<pid_t> Helpers() const {
+    const std::string mark = "--configfile=" + (folder_ / "smb.conf");
+    std::vector<pid_t> found;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+      std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (char& c : line)
+        if (c == '\0') c = ' ';
+      if (line.find(mark + " ") != std::string::npos)  // every argument ends in a NUL
+        found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+  }
+
+  // Stops each helper by its own process id, and waits until none is left.
+  void StopHelpers() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int signal = SIGTERM;;
+         signal = std::chrono::steady_clock::now() < deadline ? SIGTERM : SIGKILL) {
+      const std::vector<pid_t> left = Helpers();
+      if (left.empty()) return;
+      for (pid_t pid : left) kill(pid, signal);
+      if (signal == SIGKILL) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
   TempFolder folder_;
   std::string address_;
   int port_ = 0;
