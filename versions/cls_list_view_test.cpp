@@ -101,12 +101,13 @@ TEST_F(ListViewTest, AFileListShowsLengthAndTime) {
   WriteFile(empty, "");
   for (const std::string& file : {big, empty})
     std::filesystem::last_write_time(
-        file, std::filesystem::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(
-                  vb::DateTime{2003, 10, 5, 7, 8, 9}.ToTime())));
+        file,
+        std::filesystem::file_time_type::clock::from_sys(
+            std::chrono::system_clock::from_time_t(vb::DateTime{2003, 10, 5, 7, 8, 9}.ToTime())));
 
   ASSERT_TRUE(view.LoadArrayAsFileList(Items({big, empty})));
-  EXPECT_EQ(list.rows, (Rows{{big, "1,234,567", "2003-10-05 07:08:09"},
-                             {empty, "", "2003-10-05 07:08:09"}}));
+  EXPECT_EQ(list.rows,
+            (Rows{{big, "1,234,567", "2003-10-05 07:08:09"}, {empty, "", "2003-10-05 07:08:09"}}));
 
   EXPECT_FALSE(view.LoadArrayAsFileList(Items({big, program / "missing.bin", empty})));
   EXPECT_EQ(view.lastError().description, "File not found");

@@ -22,12 +22,12 @@ using testing_support::VersionBlock;
 
 std::vector<std::string> QueriedValues() {
   const VersionResourceStrings& s = gVersionStrings;
-  return {s.CompanyName,      s.FileDescription, s.FileVersion, s.InternalName,
-          s.LegalCopyright,   s.OriginalFileName, s.ProductName, s.ProductVersion};
+  return {s.CompanyName,    s.FileDescription,  s.FileVersion, s.InternalName,
+          s.LegalCopyright, s.OriginalFileName, s.ProductName, s.ProductVersion};
 }
 
 std::vector<std::string> RawValues(const clsFileProp& p) {
-  return {p.CompanyName(),    p.FileDescription(), p.FileVersion(), p.InternalName(),
+  return {p.CompanyName(),    p.FileDescription(),  p.FileVersion(), p.InternalName(),
           p.LegalCopyright(), p.OriginalFileName(), p.ProductName(), p.ProductVersion()};
 }
 
@@ -39,9 +39,12 @@ std::vector<std::string> RawValuesOf(const std::string& file) {
 
 TEST(BuiltProgramsTest, EachCarriesTheVersionOfTheBuild) {
   const std::map<std::string, std::string> descriptions = {
-      {"OrvantaServer", "The Main Diary Server"},     {"Outfitter", "Configuration Program"},
-      {"Verscope", "This Program - shows version info"}, {"Gatherer", "Tool to retrieve users data"},
-      {"Indexer", "Tool to indexing user data"},         {"Monitor", "Watches server performance"}};
+      {"OrvantaServer", "The Main Diary Server"},
+      {"Outfitter", "Configuration Program"},
+      {"Verscope", "This Program - shows version info"},
+      {"Gatherer", "Tool to retrieve users data"},
+      {"Indexer", "Tool to indexing user data"},
+      {"Monitor", "Watches server performance"}};
   const std::vector<std::string> programs = versions_test::BuiltPrograms();
   for (const char* needed : {"OrvantaServer", "Indexer", "Gatherer", "Verscope"})
     EXPECT_NE(std::find(programs.begin(), programs.end(), needed), programs.end()) << needed;
@@ -55,9 +58,8 @@ TEST(BuiltProgramsTest, EachCarriesTheVersionOfTheBuild) {
     EXPECT_EQ(gVersionLangCodepage, "040904B0");
     ASSERT_TRUE(descriptions.count(name));
     EXPECT_EQ(QueriedValues(),
-              (std::vector<std::string>{"Quillmoor Softwares", descriptions.at(name), version,
-                                        name, platform::CopyrightNotice(), name, "Orvanta",
-                                        version}));
+              (std::vector<std::string>{"Quillmoor Softwares", descriptions.at(name), version, name,
+                                        platform::CopyrightNotice(), name, "Orvanta", version}));
     EXPECT_EQ(RawValuesOf(file), QueriedValues());
   }
 }

@@ -44,9 +44,8 @@ inline void StandIn(const std::string& path) {
 
 // "M.m.r", the version of this build.
 inline std::string BuildVersion() {
-  return std::to_string(platform::VersionMajor()) + "." +
-         std::to_string(platform::VersionMinor()) + "." +
-         std::to_string(platform::VersionRevision());
+  return std::to_string(platform::VersionMajor()) + "." + std::to_string(platform::VersionMinor()) +
+         "." + std::to_string(platform::VersionRevision());
 }
 
 }  // namespace versions_test

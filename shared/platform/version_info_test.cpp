@@ -140,7 +140,8 @@ TEST_F(VersionFileTest, DamagedOrForeignFilesHaveNoBlock) {
          e.Put(e.typeField(), 8, 4);
          return e.bytes;
        }},
-      {"file cut inside the section table", [](ElfImage& e) { return e.bytes.substr(0, e.bytes.size() - 8); }},
+      {"file cut inside the section table",
+       [](ElfImage& e) { return e.bytes.substr(0, e.bytes.size() - 8); }},
   };
   for (bool is64 : {true, false}) {
     for (const Case& c : cases) {
@@ -200,9 +201,8 @@ TEST(VersionBlockTest, DamagedNodesEndTheWalk) {
       {"node overruns its parent",
        [](std::string& b) { PutU16(b, NodeOf(b, "FileVersion"), 0xFFFF); }, "(none)",
        "Quillmoor Softwares"},
-      {"node of length 0",
-       [](std::string& b) { PutU16(b, NodeOf(b, "FileDescription"), 0); }, "(none)",
-       "Quillmoor Softwares"},
+      {"node of length 0", [](std::string& b) { PutU16(b, NodeOf(b, "FileDescription"), 0); },
+       "(none)", "Quillmoor Softwares"},
       {"value runs past its node",
        [](std::string& b) { PutU16(b, NodeOf(b, "FileVersion") + 2, 0xFFFF); }, "1.0.12",
        "Quillmoor Softwares"},
@@ -233,7 +233,7 @@ TEST(VersionBlockTest, ValuesStayInsideTheirNodes) {
 TEST(VersionBlockTest, RandomBytesOverARealBlockAreReadSafely) {
   const std::string whole = VersionBlock(SampleStrings());
   const std::vector<std::string> paths = {
-      "\\VarFileInfo\\Translation",        "\\StringFileInfo\\040904B0\\CompanyName",
+      "\\VarFileInfo\\Translation", "\\StringFileInfo\\040904B0\\CompanyName",
       "\\StringFileInfo\\040904B0\\FileVersion", "\\StringFileInfo\\040904B0\\ProductVersion",
       "\\StringFileInfo\\040904B0\\OriginalFilename"};
   std::mt19937 random(20030806);
@@ -242,7 +242,8 @@ TEST(VersionBlockTest, RandomBytesOverARealBlockAreReadSafely) {
   std::uniform_int_distribution<int> anyByte(0, 255);
   for (int round = 0; round < 20000; ++round) {
     std::string block = whole;
-    for (int i = count(random); i > 0; --i) block[place(random)] = static_cast<char>(anyByte(random));
+    for (int i = count(random); i > 0; --i)
+      block[place(random)] = static_cast<char>(anyByte(random));
     if (round % 7 == 0) block.resize(place(random));
     for (const std::string& path : paths) {
       std::string_view value;
