@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -61,8 +62,7 @@ frmOrvantaInfo::frmOrvantaInfo()
                        {3300, 6000, 1200})),
       lvPrograms(reportList(
           "lvPrograms",
-          {"Program", "Version", "Description", "Date", "Size", "Full Path and Filename"},
-          {1800, 1000, 3000, 2700, 1000, 4500})),
+          {"Program", "Version", "Description", "Date", "Size", "Full Path and Filename"}, {})),
       cmdSave(named(new QPushButton("Save Report"), "cmdSave")),
       cmdOK(named(new QPushButton("Close"), "cmdOK")),
       lblCallingProgram(named(new QLabel("Quillmoor Softwares Orvanta"), "lblCallingProgram")),
@@ -98,11 +98,11 @@ frmOrvantaInfo::frmOrvantaInfo()
   place(cmdSave, 6480, 180, 1500, 420);
   place(cmdOK, 8100, 180, 1500, 420);
   place(lblHeading[1], 60, 1200, 11280, 300);
-  place(lvIni, 60, 1500, 11280, 2280);
-  place(lblHeading[0], 60, 3900, 11280, 300);
-  place(lvPrograms, 60, 4200, 11280, 3600);
+  place(lvIni, 60, 1500, 11280, 2040);
+  place(lblHeading[0], 60, 3660, 11280, 300);
+  place(lvPrograms, 60, 3960, 11280, 3600);
   setMinimumSize(twips(9900), twips(6600));
-  resize(twips(12000), twips(8400));
+  resize(twips(13500), twips(8400));
 
   lvPrograms->header()->setSectionsClickable(true);
   connect(lvPrograms->header(), &QHeaderView::sectionClicked, this,
@@ -120,6 +120,13 @@ void frmOrvantaInfo::Form_Load() {
                                    "/" + GetFileNameFromPath(settingsFile())));
   addReportRow(lvIni, {"Program Path", programFolderText()});
   GetOrvantaDetails(lvPrograms);
+  // Names, versions, dates and sizes shown whole, whatever the font.
+  for (int column = 0; column < lvPrograms->columnCount(); ++column)
+    lvPrograms->resizeColumnToContents(column);
+  lvIni->resizeColumnToContents(0);
+  const int valueWidth = lvIni->columnWidth(1);
+  lvIni->resizeColumnToContents(1);
+  lvIni->setColumnWidth(1, std::max(valueWidth, lvIni->columnWidth(1)));
 }
 
 void frmOrvantaInfo::GetOrvantaDetails(QTreeWidget* programs) {
