@@ -64,14 +64,8 @@ TEST(BuiltProgramsTest, EachCarriesTheVersionOfTheBuild) {
   }
 }
 
-class DamagedBlockTest : public ::testing::Test {
+class DamagedBlockTest : public testing_support::ProgramFileTest {
  protected:
-  std::string Write(const std::string& bytes) {
-    testing_support::WriteFile(file, bytes);
-    return file;
-  }
-  testing_support::TempFolder folder;
-  const std::string file = folder / "Program";
   platform::ScriptedDialogs dialogs;
   platform::ScopedDialogs scope{dialogs};
 };

@@ -63,6 +63,8 @@ ProgramRow programRow(const std::string& fullFileName, const std::string& descri
   properties.FindFileInfo(fullFileName, /*largeIcon=*/true);
   ProgramRow row;
   row.texts = {GetFileNameFromPath(fullFileName), GetFileVersionString(fullFileName), description};
+  // The date and the length are the file's own; a file that has neither ends
+  // its row after the description.
   std::time_t modified = 0;
   const std::int64_t size = platform::FileSize(fullFileName);
   if (size < 0 || !platform::FileTime(fullFileName, modified)) return row;

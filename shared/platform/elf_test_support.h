@@ -2,11 +2,14 @@
 // places of their header fields, so that a test can damage them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/test_support.h"
 #include "platform/version_block.h"
 
 namespace testing_support {
@@ -47,9 +50,8 @@ inline ElfImage MakeElf(std::string_view content, bool is64 = true,
   const std::size_t entrySize = is64 ? 0x40 : 0x28;
   const std::size_t width = elf.offsetWidth();
   elf.bytes.assign(headerSize, '\0');
-  elf.bytes.replace(0, 4,
-                    "\x7f"
-                    "ELF");
+  elf.bytes[0] = '\x7f';
+  elf.bytes.replace(1, 3, "ELF");
   elf.bytes[4] = is64 ? 2 : 1;  // class
   elf.bytes[5] = 1;             // little-endian
   elf.bytes[6] = 1;             // version
@@ -105,5 +107,16 @@ inline platform::VersionStrings SampleStrings() {
           "Orvanta",
           "1.0.12"};
 }
+
+// Tests that write one program file again and again.
+class ProgramFileTest : public ::testing::Test {
+ protected:
+  const std::string& Write(const std::string& bytes) {
+    WriteFile(file, bytes);
+    return file;
+  }
+  TempFolder folder;
+  const std::string file = folder / "Program";
+};
 
 }  // namespace testing_support

@@ -18,6 +18,7 @@ namespace {
 
 // ---- the ELF section ---------------------------------------------------------
 
+constexpr char kElfMagic[] = {'\x7f', 'E', 'L', 'F'};
 constexpr std::uint32_t kNoBits = 8;  // SHT_NOBITS: a section without bytes in the file
 // Far more section headers than any program has; a larger table is damage.
 constexpr std::uint64_t kMaxSectionTable = 4 * 1024 * 1024;
@@ -93,10 +94,7 @@ bool FindVersionSection(const OpenFile& file, Section& found) {
   if (signedSize < 16) return false;
   const auto fileSize = static_cast<std::uint64_t>(signedSize);
   unsigned char header[64] = {};
-  if (!file.ReadAt(0, 16, header) || std::memcmp(header,
-                                                 "\x7f"
-                                                 "ELF",
-                                                 4) != 0)
+  if (!file.ReadAt(0, 16, header) || std::memcmp(header, kElfMagic, sizeof kElfMagic) != 0)
     return false;
   const ElfLayout* layout = header[4] == 1 ? &kElf32 : header[4] == 2 ? &kElf64 : nullptr;
   if (!layout || header[5] != 1) return false;  // version blocks are little-endian, as we are

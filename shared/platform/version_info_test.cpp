@@ -28,14 +28,8 @@ std::string Query(std::string_view block, std::string_view path) {
 // The text of a string value, without the NUL that its value length counts.
 std::string Text(const std::string& value) { return value.substr(0, value.find('\0')); }
 
-class VersionFileTest : public ::testing::Test {
+class VersionFileTest : public testing_support::ProgramFileTest {
  protected:
-  std::string Write(const std::string& bytes) {
-    testing_support::WriteFile(file, bytes);
-    return file;
-  }
-  testing_support::TempFolder folder;
-  const std::string file = folder / "Program";
   const std::string block = VersionBlock(SampleStrings());
 };
 
