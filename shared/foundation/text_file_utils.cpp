@@ -19,10 +19,15 @@ std::string LoadTextFile(const std::string& fileName, bool byLines) {
 }
 
 void SaveTextFile(const std::string& fileName, const std::string& text) {
+  SaveFileContent(fileName, text + "\r\n");
+}
+
+bool SaveFileContent(const std::string& fileName, const std::string& content) {
   platform::IoError error;
-  if (platform::ReplaceFile(fileName, text + "\r\n", error)) return;
+  if (platform::ReplaceFile(fileName, content, error)) return true;
   platform::MsgBox("Cant Save the file " + fileName + "\r\nErr = " + error.description);
   programLog().log("Cant Save the file " + fileName, 0);
+  return false;
 }
 
 bool SafeFileCopy(const std::string& source, const std::string& destination, bool noBackup,

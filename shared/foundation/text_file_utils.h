@@ -8,6 +8,9 @@
 std::string LoadTextFile(const std::string& fileName, bool byLines);
 // The text and a line end become the file's whole new content.
 void SaveTextFile(const std::string& fileName, const std::string& text);
+// content, byte for byte, becomes the file's whole new content, replacing it
+// atomically. A failure is shown and logged; true when the file was written.
+bool SaveFileContent(const std::string& fileName, const std::string& content);
 // Copies source over destination, first keeping the old destination as
 // destination + ".BAK" unless noBackup. The destination is never lost: the
 // copy lands under a temporary name first. A file is never copied onto itself.

@@ -41,5 +41,6 @@ void SetExecutableName(const std::string& name) { Place().name = name; }
 int VersionMajor() { return ORVANTA_VERSION_MAJOR; }
 int VersionMinor() { return ORVANTA_VERSION_MINOR; }
 int VersionRevision() { return ORVANTA_VERSION_REVISION; }
+std::string CopyrightNotice() { return ORVANTA_COPYRIGHT; }
 
 }  // namespace platform

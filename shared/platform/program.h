@@ -19,5 +19,7 @@ void SetExecutableName(const std::string& name);
 int VersionMajor();
 int VersionMinor();
 int VersionRevision();
+// The maker's rights notice, as every program's version block carries it.
+std::string CopyrightNotice();
 
 }  // namespace platform

@@ -1,0 +1,40 @@
+#include "file_info.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "files_internal.h"
+
+namespace platform {
+
+bool ReadFileInfo(const std::string& path, FileInfo& info, IoError& error) {
+  const std::string name = ResolveName(path);
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = MakeIoError(errno, name);
+    return false;
+  }
+  struct statx st {};
+  const int result = statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &st);
+  const int code = errno;
+  close(fd);
+  if (result != 0) {
+    error = MakeIoError(code, name);
+    return false;
+  }
+  info.size = static_cast<std::int64_t>(st.stx_size);
+  info.accessed = st.stx_atime.tv_sec;
+  info.modified = st.stx_mtime.tv_sec;
+  info.created = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : info.modified;
+  info.readOnly = (st.stx_mode & 0222) == 0;
+  info.hidden = detail::BaseNameOf(name).starts_with('.');
+  info.directory = S_ISDIR(st.stx_mode);
+  info.compressed = (st.stx_attributes_mask & STATX_ATTR_COMPRESSED) &&
+                    (st.stx_attributes & STATX_ATTR_COMPRESSED);
+  return true;
+}
+
+}  // namespace platform

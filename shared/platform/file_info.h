@@ -1,0 +1,28 @@
+// The properties of one file in one look, in place of the Windows file-time
+// and attribute functions: times, size and the flags that have a meaning here.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "files.h"
+
+namespace platform {
+
+struct FileInfo {
+  std::int64_t size = 0;
+  std::time_t accessed = 0;
+  std::time_t modified = 0;
+  std::time_t created = 0;  // the birth time where the file system keeps one, else modified
+  bool readOnly = false;    // no write bit at all
+  bool hidden = false;      // the name starts with "."
+  bool directory = false;
+  bool compressed = false;  // the file system compresses it
+};
+
+// Opens the file or folder (name resolved) for reading and reads its
+// properties; false, with the error, when it cannot be opened.
+bool ReadFileInfo(const std::string& path, FileInfo& info, IoError& error);
+
+}  // namespace platform

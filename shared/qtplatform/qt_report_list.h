@@ -1,0 +1,33 @@
+// The report-list interface over a QTreeWidget, whose rows sort by the
+// displayed text without regard to case.
+#pragma once
+
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include "platform/report_list.h"
+
+// A row whose texts compare without regard to (ASCII) case when its list sorts.
+class CaseBlindItem : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override;
+};
+
+// Adds a row of texts (the row's text, then its sub-items) at the end of list.
+CaseBlindItem* addReportRow(QTreeWidget* list, const std::vector<std::string>& texts);
+
+class TreeWidgetReportList : public platform::ReportList {
+ public:
+  explicit TreeWidgetReportList(QTreeWidget* list) : list_(list) {}
+  void AddRow(const std::vector<std::string>& texts) override { addReportRow(list_, texts); }
+  void Clear() override { list_->clear(); }
+  // Also gives the rows alternating colours.
+  void SetColumns(const std::vector<std::string>& headings) override;
+  std::vector<std::string> Columns() const override;
+  std::size_t RowCount() const override;
+  std::vector<std::string> Row(std::size_t index) const override;
+
+ private:
+  QTreeWidget* list_;
+};
