@@ -39,9 +39,12 @@ void SafeKill(const std::string& fileName) {
     logMessage("SafeKill - file didnt exist to kill " + fileName, 0);
     return;
   }
+  // The file deleted is the one the name leads to now; a case variant of its
+  // name that stays behind is another file.
+  const std::string target = platform::ResolveName(fileName);
   platform::IoError ignored;
-  platform::DeleteFile(fileName, ignored);
-  if (!platform::FileExists(fileName)) {
+  platform::DeleteFile(target, ignored);
+  if (platform::ResolveName(fileName) != target || !platform::FileExists(target)) {
     logMessage("SafeKill - Successfully Deleted " + fileName, 0);
     return;
   }

@@ -4,8 +4,11 @@
 // starts.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/server_settings.h"
@@ -43,6 +46,17 @@ class MemoryMonitorWindow : public MonitorWindow {
   std::string caption = "Server Monitor";
 };
 
+// Polls until condition holds; false when it still does not after limit.
+inline bool WaitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 class MonitorInstallation {
  public:
   MonitorInstallation() {
@@ -67,12 +81,15 @@ class MonitorInstallation {
     gUsers = cUsers();
   }
 
-  // A user whose folder lies in the users folder (or in folder, when given).
-  void AddUser(const std::string& name, const std::string& folder = "") {
-    const std::string own = folder.empty() ? users + name + "/" : folder;
-    if (folder.empty()) std::filesystem::create_directories(own);
+  // A user whose folder lies in the users folder.
+  void AddUser(const std::string& name) {
+    std::filesystem::create_directories(users + name);
+    AddUserAt(name, users + name + "/");
+  }
+  // A user with this server folder, as written.
+  void AddUserAt(const std::string& name, const std::string& serverPath) {
     gUsers.AddDefault("U" + name, name, "N:\\users\\" + name + "\\", "C:\\Orvanta\\", name, "pw",
-                      own, "", "", "");
+                      serverPath, "", "", "");
   }
   void SaveUsers() { gUsers.SaveToDisk(""); }
   // A stand-in for one of the programs the Monitor starts: it runs body and
@@ -83,8 +100,22 @@ class MonitorInstallation {
                                            "\necho \"$*\" >> '" + script + ".calls'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   }
+  // The starts of a stand-in so far, waiting until there are at least expected.
+  std::vector<std::string> Calls(const std::string& name, std::size_t expected = 1) const {
+    WaitUntil([&] { return CallsNow(name).size() >= expected; });
+    return CallsNow(name);
+  }
   std::string Read(const std::string& name) const {
     return testing_support::ReadFile(program / name);
+  }
+
+  std::vector<std::string> CallsNow(const std::string& name) const {
+    std::vector<std::string> lines;
+    const std::string content = Read(name + ".calls");
+    for (std::size_t start = 0, end; (end = content.find('\n', start)) != std::string::npos;
+         start = end + 1)
+      lines.push_back(content.substr(start, end - start));
+    return lines;
   }
 
   testing_support::InstalledProgram program{"Monitor"};
