@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "foundation/launcher.h"
 #include "foundation/path_utils.h"
@@ -19,6 +20,9 @@
 namespace {
 
 const char kLogPattern[] = "*.log";
+// The facts' columns, in twips.
+constexpr int kItemWidth = 1500;
+constexpr int kDetailsWidth = 5000;
 // The uninstaller's own log, never deleted.
 const char kUninstallLog[] = "ST6UNST.LOG";
 
@@ -104,8 +108,8 @@ void frmLogView::buildControls() {
 
 void frmLogView::Form_Load() {
   setReportStyle(lvStats, {"Item", "Details"});
-  lvStats->setColumnWidth(0, twips(1500));
-  lvStats->setColumnWidth(1, twips(5000));
+  lvStats->setColumnWidth(0, twips(kItemWidth));
+  lvStats->setColumnWidth(1, twips(kDetailsWidth));
   selectView(kViewContents);
   cmdRefresh_Click();
 }
@@ -139,6 +143,9 @@ void frmLogView::fileLogs_Click() {
   lblLogFile->setText(platform::FileExists(fullName) ? toQString(fullName) : kNoLogFileListed);
   stats_.Clear();
   addLogFileFacts(stats_, fullName);
+  // The stated width is the least; a larger font needs more for the items.
+  lvStats->resizeColumnToContents(0);
+  lvStats->setColumnWidth(0, std::max(lvStats->columnWidth(0), twips(kItemWidth)));
   const int view = selectedView();
   if (view == kAllTodaysEntries)
     selectView(kTodaysEntries);
