@@ -250,7 +250,8 @@ void frmServerMonitor::mnuOptionsShowStats_Click() { notTopMost(); }
 
 void frmServerMonitor::mnuOptionsConfigure_Click() {
   notTopMost();
-  LaunchAndWait(inProgramFolder("Outfitter.exe"));
+  // Quoted: the program folder may hold blanks.
+  LaunchAndWait("\"" + inProgramFolder("Outfitter.exe") + "\"");
   initMonitor(lstUsersSink_);
 }
 

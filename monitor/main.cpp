@@ -35,8 +35,18 @@ int main(int argc, char** argv) {
   installQtPlatform(app, /*unattended=*/false);
   installUserEditWindow();
   frmMonitorStartup window;
-  onTerminationSignal([&window] { window.mnuFileExit_Click(); });
-  if (!window.Form_Load()) return 0;
+  // A signal during the start-up ends the program once the start-up is done.
+  bool starting = true;
+  bool endRequested = false;
+  onTerminationSignal([&] {
+    if (starting)
+      endRequested = true;
+    else
+      window.mnuFileExit_Click();
+  });
+  const bool configured = window.Form_Load();
+  starting = false;
+  if (!configured || endRequested) return 0;
   window.show();
   return QApplication::exec();
 }

@@ -29,7 +29,7 @@ bool isKept(const std::string& name) {
 }
 
 // Offers the files of one user's folder; false when the user chose Cancel.
-bool offerLeftoverFiles(const std::string& folder, int& deleted) {
+bool offerLeftoverFiles(std::string folder, int& deleted) {
   std::string path = folder;
   clsPath listed;
   listed.initFull(path, false);
