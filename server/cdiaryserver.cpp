@@ -81,10 +81,12 @@ void cDiaryServer::ChangeDataPath() {
 void cDiaryServer::Run() {
   isRunning_ = true;
   RunIndexer();
-  // A second Run without a Halt keeps the lock it already holds.
+  // A second Run without a Halt keeps the lock it already holds. A Monitor's
+  // poll holds a stale file for a moment while it deletes it: the short wait
+  // outlasts that.
   platform::IoError error;
   bool locked = lockFile_.IsOpen();
-  if (!locked) locked = lockFile_.Open(lockFilePath_, platform::OpenMode::Write, error, false);
+  if (!locked) locked = lockFile_.Open(lockFilePath_, platform::OpenMode::Write, error);
   if (!locked || !lockFile_.Write(now("yyyymmdd hh:mm:ss") + " , started server\r\n", error))
     programLog().log("ERROR - cant lock file when starting server!!", 0);
   const std::string started = now("dd-MMM-yyyy hh:mm:ss");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/stop_password.h"
 #include "platform/sinks.h"
 
 // The programs' log files in the program folder that exist, with their sizes.
@@ -24,6 +25,3 @@ void createDummyFiles();
 
 // The scan speed value of the Speed menu's entries 0 to 4.
 std::string speedValue(int index);
-
-// The stop password of the window's lock.
-inline constexpr char kStopPassword[] = "806";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <thread>
 
 #include "server/server_test_support.h"
 
@@ -90,6 +91,28 @@ TEST(RunningLock, ARunRecreatesTheFileWithItsStartedLine) {
   install.server.Run();
   install.server.Halt();
   EXPECT_EQ(ReadLines(install.program / "SERVER.RUNNING").size(), 2u);
+}
+
+// A Monitor's poll holds a stale file for the moment of its delete; a Run at
+// that moment still gets the lock.
+TEST(RunningLock, ARunWaitsOutAPollThatHoldsTheStaleFile) {
+  ServerInstallation install;
+  install.StandIn("Indexer");
+  const std::string lock = install.program / "SERVER.RUNNING";
+  WriteFile(lock, "20031002 14:05:09 , started server\r\n");
+  platform::IoError error;
+  auto poll = std::make_unique<platform::LockedFile>();
+  ASSERT_TRUE(poll->Open(lock, platform::OpenMode::Append, error)) << error.description;
+  std::thread release([&poll] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    poll->Close();
+  });
+  install.server.Run();
+  release.join();
+  EXPECT_FALSE(install.log.contains("ERROR - cant lock file when starting server!!"));
+  EXPECT_EQ(platform::FileLockState(lock), platform::LockState::Held);
+  install.server.Halt();
+  EXPECT_EQ(ReadLines(lock).size(), 2u);
 }
 
 TEST(SafeKill, LogsWhatHappened) {

@@ -83,6 +83,60 @@ inline std::string RecordLine(const std::string& action, const std::string& deta
   return line;
 }
 
+// Another program of the installation started as a child of the test, through
+// setpriv where it is there, so that it ends with a test that crashes.
+class ChildProgram {
+ public:
+  ~ChildProgram() { Kill(); }
+
+  bool Start(const std::string& program, const std::vector<std::string>& arguments,
+             const std::string& workingFolder) {
+    std::vector<std::string> guarded = {"--pdeathsig", "KILL", "--", program};
+    guarded.insert(guarded.end(), arguments.begin(), arguments.end());
+    const bool canGuard = platform::KindOfFile(kSetpriv) == platform::FileKind::Program;
+    platform::Spawned child = canGuard ? platform::SpawnProgram(kSetpriv, guarded, workingFolder)
+                                       : platform::SpawnProgram(program, arguments, workingFolder);
+    pid_ = child.pid;
+    exitCode_ = -1;
+    return child.started();
+  }
+  bool Alive() {
+    if (pid_ <= 0) return false;
+    int code = -1;
+    if (!platform::ChildEnded(pid_, &code)) return true;
+    exitCode_ = code;
+    pid_ = -1;
+    return false;
+  }
+  bool WaitForExit(std::chrono::milliseconds limit = kWaitLimit) {
+    return WaitUntil([&] { return !Alive(); }, limit);
+  }
+  // Sends the signal; false when the program does not end by itself (it is
+  // killed then).
+  bool Stop(int signal = SIGTERM) {
+    if (!Alive()) return false;
+    kill(pid_, signal);
+    if (WaitForExit()) return true;
+    Kill();
+    return false;
+  }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    exitCode_ = 128 + SIGKILL;
+    pid_ = -1;
+  }
+  // Its exit status, or 128 + the signal that ended it; -1 while unknown.
+  int exitCode() const { return exitCode_; }
+
+ private:
+  pid_t pid_ = -1;
+  int exitCode_ = -1;
+};
+
 class ServerInstallation {
  private:
   testing_support::TempFolder outer_;
@@ -139,6 +193,12 @@ class ServerInstallation {
   void UseRealProgram(const std::string& name) {
     std::filesystem::remove(ProgramFile(name));
     Install(name);
+  }
+
+  // The real Monitor, started from the program folder with these arguments.
+  bool StartMonitor(ChildProgram& monitor, const std::vector<std::string>& arguments = {}) {
+    if (!Exists(ProgramFile("Monitor"))) Install("Monitor");
+    return monitor.Start(ProgramFile("Monitor"), arguments, parent);
   }
 
   // ---- the installation ---------------------------------------------------

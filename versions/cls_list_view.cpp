@@ -78,7 +78,7 @@ bool clsListView::save(const std::string& fileName, const std::string& content) 
 bool clsListView::SaveList(const std::string& fileName) {
   if (!list_) return false;
   std::string content;
-  for (std::size_t i = 0; i < list_->RowCount(); ++i) {
+  for (std::size_t i = 0; i < list_->Count(); ++i) {
     const std::vector<std::string> row = list_->Row(i);
     content += (row.empty() ? "" : row[0]) + kEnd;
   }
@@ -104,7 +104,7 @@ bool clsListView::SaveAsDatabase(const std::string& separator, const std::string
   const std::vector<std::string> columns = list_->Columns();
   for (const std::string& heading : columns) content += heading + separator;
   content += kEnd;
-  for (std::size_t i = 0; i < list_->RowCount(); ++i) {
+  for (std::size_t i = 0; i < list_->Count(); ++i) {
     const std::vector<std::string> row = list_->Row(i);
     content += (row.empty() ? "" : row[0]) + separator;
     for (std::size_t column = 1; column < columns.size(); ++column)

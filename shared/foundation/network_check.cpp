@@ -66,7 +66,10 @@ void AddInfoLine(platform::RowSink& list, const std::string& label, const std::s
   list.AddRow({"--------", label, value});
 }
 
-bool CheckServerShare(platform::ListSink& list, std::string& clientsBaseFolder) {
+namespace {
+
+template <typename List>
+bool checkServerShare(List& list, std::string& clientsBaseFolder) {
   const std::string computer = withoutBlanks(getMachineName());
   const std::string sharePath = withSeparator("\\\\" + computer + "\\" + kShareName);
   // The caller's folder is left ending in its separator, as the check shows it.
@@ -107,4 +110,14 @@ bool CheckServerShare(platform::ListSink& list, std::string& clientsBaseFolder) 
   }
   AddInfoLine(list, "ERROR !!! ", "The file was not read from local path");
   return false;
+}
+
+}  // namespace
+
+bool CheckServerShare(platform::ListSink& list, std::string& clientsBaseFolder) {
+  return checkServerShare(list, clientsBaseFolder);
+}
+
+bool CheckServerShare(platform::RowSink& list, std::string& clientsBaseFolder) {
+  return checkServerShare(list, clientsBaseFolder);
 }

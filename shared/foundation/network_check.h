@@ -19,5 +19,6 @@ void AddInfoLine(platform::RowSink& list, const std::string& label, const std::s
 
 // Writes SERVER.READY through \\COMPUTER\netserver\ and reads it back through
 // the local folder (a separator is appended in place when missing). True when
-// the marker came back.
+// the marker came back. Its information lines go to a list or a list view.
 bool CheckServerShare(platform::ListSink& list, std::string& clientsBaseFolder);
+bool CheckServerShare(platform::RowSink& list, std::string& clientsBaseFolder);

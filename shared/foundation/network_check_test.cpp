@@ -105,6 +105,18 @@ TEST_F(ShareCheckTest, TheSharedBaseFolderReadsTheMarkerBack) {
   EXPECT_EQ(lines[7], " ");
 }
 
+TEST_F(ShareCheckTest, AListViewGetsTheLinesAsRows) {
+  testing_support::PrivateSmbd smbd(base.path());
+  if (!smbd.ready()) GTEST_SKIP() << smbd.whyNotReady();
+  std::string folder = base.path();
+  platform::MemoryRows rows;
+  EXPECT_TRUE(CheckServerShare(rows, folder));
+  EXPECT_EQ(rows.rows, (std::vector<std::vector<std::string>>{
+                           {"--------", "Share point", base.path()},
+                           {"--------", "Visible as ", SharePath()},
+                           {"--------", "SUCCESS ", "The file was read from local path"}}));
+}
+
 TEST_F(ShareCheckTest, SambaListsTheComputersDiskShares) {
   testing_support::PrivateSmbd smbd(base.path());
   if (!smbd.ready()) GTEST_SKIP() << smbd.whyNotReady();

@@ -49,6 +49,12 @@ bool FileTime(const std::string& path, std::time_t& out);
 // Size in bytes; -1 when missing.
 std::int64_t FileSize(const std::string& path);
 
+// Whether a process holds the file for writing, as the server holds
+// SERVER.RUNNING while it runs: Held while one does, Free when none does,
+// Untested when the file cannot be opened to look.
+enum class LockState { Free, Held, Untested };
+LockState FileLockState(const std::string& path);
+
 // ---- listings ----------------------------------------------------------------
 
 struct ListEntry {

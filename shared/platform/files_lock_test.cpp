@@ -130,6 +130,24 @@ TEST_F(FilesLockTest, ReaderInAnotherProcessSharesButKeepsWritersOut) {
   EXPECT_TRUE(writer.Open(Path("shared.txt"), OpenMode::Write, error, false));
 }
 
+TEST_F(FilesLockTest, LockStateTellsAWriterFromAReaderAndFromNobody) {
+  std::ofstream(Path("SERVER.RUNNING")) << "started";
+  EXPECT_EQ(FileLockState(Path("server.running")), LockState::Free);
+  {
+    LockHolder reader;
+    ASSERT_TRUE(reader.Start(Path("SERVER.RUNNING"), OpenMode::Read));
+    EXPECT_EQ(FileLockState(Path("SERVER.RUNNING")), LockState::Free);
+  }
+  LockHolder writer;
+  ASSERT_TRUE(writer.Start(Path("SERVER.RUNNING"), OpenMode::Append));
+  EXPECT_EQ(FileLockState(Path("server.running")), LockState::Held);
+  writer.Release();
+  EXPECT_EQ(FileLockState(Path("SERVER.RUNNING")), LockState::Free);
+  EXPECT_EQ(FileLockState(Path("missing")), LockState::Untested);
+  fs::create_directory(Path("folder"));
+  EXPECT_EQ(FileLockState(Path("folder")), LockState::Untested);
+}
+
 TEST_F(FilesLockTest, DescriptorsAreCloseOnExec) {
   IoError error;
   for (OpenMode mode : {OpenMode::Write, OpenMode::Append, OpenMode::Read}) {

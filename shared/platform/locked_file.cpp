@@ -256,6 +256,19 @@ bool DeleteFile(const std::string& path, IoError& error) {
   }
 }
 
+LockState FileLockState(const std::string& path) {
+  int fd = open(ResolveName(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return LockState::Untested;
+  struct stat st;
+  int code = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  // A shared lock conflicts only with a writer's exclusive one, so a reader
+  // of the file does not count as holding it.
+  if (code == 0) code = TakeLock(fd, LOCK_SH, false, Clock::now());
+  close(fd);
+  if (code == 0) return LockState::Free;
+  return code == EBUSY ? LockState::Held : LockState::Untested;
+}
+
 bool CopyFile(const std::string& source, const std::string& destination, IoError& error,
               bool flush) {
   const std::string from = ResolveName(source);

@@ -13,12 +13,12 @@ namespace platform {
 
 class ReportList : public RowSink {
  public:
-  // AddRow takes the row's text, then its sub-items; Clear removes every row.
+  // AddRow takes the row's text, then its sub-items; Clear removes every row;
+  // Count is the number of rows.
 
   // Report view with exactly these column headings.
   virtual void SetColumns(const std::vector<std::string>& headings) = 0;
   virtual std::vector<std::string> Columns() const = 0;
-  virtual std::size_t RowCount() const = 0;
   // The row at index in display order: its text, then the sub-items it has.
   virtual std::vector<std::string> Row(std::size_t index) const = 0;
 };
@@ -32,7 +32,7 @@ class MemoryReportList : public ReportList {
     reportView = true;
   }
   std::vector<std::string> Columns() const override { return columns; }
-  std::size_t RowCount() const override { return rows.size(); }
+  std::size_t Count() const override { return rows.size(); }
   std::vector<std::string> Row(std::size_t index) const override { return rows.at(index); }
 
   std::vector<std::string> columns;

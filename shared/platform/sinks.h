@@ -22,6 +22,7 @@ class RowSink {
   virtual ~RowSink() = default;
   virtual void AddRow(const std::vector<std::string>& columns) = 0;
   virtual void Clear() = 0;
+  virtual std::size_t Count() const = 0;
 };
 
 class CaptionSink {
@@ -48,6 +49,7 @@ class MemoryRows : public RowSink {
  public:
   void AddRow(const std::vector<std::string>& columns) override { rows.push_back(columns); }
   void Clear() override { rows.clear(); }
+  std::size_t Count() const override { return rows.size(); }
   std::vector<std::vector<std::string>> rows;
 };
 

@@ -16,13 +16,19 @@ CaseBlindItem* addReportRow(QTreeWidget* list, const std::vector<std::string>& t
   return item;
 }
 
+void setReportStyle(QTreeWidget* tree, const QStringList& columns) {
+  tree->setRootIsDecorated(false);
+  tree->setItemsExpandable(false);
+  tree->setUniformRowHeights(true);
+  tree->setColumnCount(static_cast<int>(columns.size()));
+  tree->setHeaderLabels(columns);
+  tree->setHeaderHidden(false);
+}
+
 void TreeWidgetReportList::SetColumns(const std::vector<std::string>& headings) {
   QStringList labels;
   for (const std::string& heading : headings) labels << toQString(heading);
-  list_->setColumnCount(static_cast<int>(labels.size()));
-  list_->setHeaderLabels(labels);
-  list_->setHeaderHidden(false);
-  list_->setRootIsDecorated(false);
+  setReportStyle(list_, labels);
   list_->setAlternatingRowColors(true);
 }
 
@@ -33,7 +39,7 @@ std::vector<std::string> TreeWidgetReportList::Columns() const {
   return headings;
 }
 
-std::size_t TreeWidgetReportList::RowCount() const {
+std::size_t TreeWidgetReportList::Count() const {
   return static_cast<std::size_t>(list_->topLevelItemCount());
 }
 

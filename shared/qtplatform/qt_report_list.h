@@ -1,11 +1,16 @@
-// The report-list interface over a QTreeWidget, whose rows sort by the
-// displayed text without regard to case.
+// The list-view interfaces over a report-style QTreeWidget, whose rows sort
+// by the displayed text without regard to case.
 #pragma once
 
+#include <QStringList>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 #include "platform/report_list.h"
+
+// Makes tree a list view in report style with these column heads: one row a
+// line, nothing to expand.
+void setReportStyle(QTreeWidget* tree, const QStringList& columns);
 
 // A row whose texts compare without regard to (ASCII) case when its list sorts.
 class CaseBlindItem : public QTreeWidgetItem {
@@ -25,7 +30,7 @@ class TreeWidgetReportList : public platform::ReportList {
   // Also gives the rows alternating colours.
   void SetColumns(const std::vector<std::string>& headings) override;
   std::vector<std::string> Columns() const override;
-  std::size_t RowCount() const override;
+  std::size_t Count() const override;
   std::vector<std::string> Row(std::size_t index) const override;
 
  private:

@@ -8,7 +8,7 @@ namespace {
 
 std::vector<std::string> FirstColumn(const TreeWidgetReportList& list) {
   std::vector<std::string> texts;
-  for (std::size_t i = 0; i < list.RowCount(); ++i) texts.push_back(list.Row(i).at(0));
+  for (std::size_t i = 0; i < list.Count(); ++i) texts.push_back(list.Row(i).at(0));
   return texts;
 }
 
@@ -20,12 +20,12 @@ TEST(TreeWidgetReportListTest, ShowsHeadingsAndRows) {
   EXPECT_TRUE(widget.alternatingRowColors());
   list.AddRow({"Gatherer", "", "Tool"});
   list.AddRow({"Monitor"});
-  EXPECT_EQ(list.RowCount(), 2u);
+  EXPECT_EQ(list.Count(), 2u);
   EXPECT_EQ(list.Row(0), (std::vector<std::string>{"Gatherer", "", "Tool"}));
   EXPECT_EQ(list.Row(1), (std::vector<std::string>{"Monitor"}));
   EXPECT_EQ(list.Row(5), std::vector<std::string>{});
   list.Clear();
-  EXPECT_EQ(list.RowCount(), 0u);
+  EXPECT_EQ(list.Count(), 0u);
 }
 
 TEST(TreeWidgetReportListTest, SortsWithoutRegardToCase) {
@@ -40,6 +40,24 @@ TEST(TreeWidgetReportListTest, SortsWithoutRegardToCase) {
   widget.sortItems(1, Qt::DescendingOrder);
   EXPECT_EQ(FirstColumn(list),
             (std::vector<std::string>{"Verscope", "outfitter", "monitor", "INDEXER", "Gatherer"}));
+}
+
+TEST(TreeWidgetReportListTest, RowsAreTopLevelItemsWithTheirColumns) {
+  QTreeWidget tree;
+  setReportStyle(&tree, {"Date / Time", "Type", "Recent Messages"});
+  TreeWidgetReportList rows(&tree);
+  rows.AddRow({"Sat, 14:05:09", "DOWN", "Server has STOPPED"});
+  rows.AddRow({"USER LIST"});
+  rows.AddRow({"--------", "Share point", "/srv/n\xc3\xa4tdata/"});
+  EXPECT_EQ(rows.Count(), 3u);
+  EXPECT_EQ(tree.columnCount(), 3);
+  EXPECT_FALSE(tree.rootIsDecorated());
+  EXPECT_EQ(tree.topLevelItem(0)->text(1), "DOWN");
+  EXPECT_EQ(tree.topLevelItem(1)->text(0), "USER LIST");
+  EXPECT_EQ(tree.topLevelItem(1)->text(2), "");
+  EXPECT_EQ(tree.topLevelItem(2)->text(2), QString::fromUtf8("/srv/n\xc3\xa4tdata/"));
+  rows.Clear();
+  EXPECT_EQ(rows.Count(), 0u);
 }
 
 }  // namespace
