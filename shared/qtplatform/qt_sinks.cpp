@@ -11,3 +11,12 @@ void LabelSink::SetCaption(const std::string& text) {
   if (caption.endsWith('\n')) caption.chop(1);
   label_->setText(caption);
 }
+
+void TreeWidgetSink::AddRow(const std::vector<std::string>& columns) {
+  QStringList texts;
+  for (const std::string& column : columns) texts << toQString(column);
+  auto* row = new QTreeWidgetItem(view_, texts);
+  if (!checkable_) return;
+  row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+  row->setCheckState(0, Qt::Unchecked);
+}

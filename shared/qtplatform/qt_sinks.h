@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QTreeWidget>
 
 #include "platform/sinks.h"
 
@@ -24,4 +25,17 @@ class LabelSink : public platform::CaptionSink {
 
  private:
   QLabel* label_;
+};
+
+// A list view's rows; with checkable, each row has an unticked tick box.
+class TreeWidgetSink : public platform::RowSink {
+ public:
+  explicit TreeWidgetSink(QTreeWidget* view, bool checkable = false)
+      : view_(view), checkable_(checkable) {}
+  void AddRow(const std::vector<std::string>& columns) override;
+  void Clear() override { view_->clear(); }
+
+ private:
+  QTreeWidget* view_;
+  bool checkable_;
 };
