@@ -84,20 +84,24 @@ frmOrvantaPowerSearch::frmOrvantaPowerSearch(QWidget* parent)
   what->addWidget(new QLabel("Reference"), 4, 0);
   what->addWidget(txtReference, 4, 1);
   what->addWidget(lstReference, 5, 0, 1, 2);
+  // Room for its four references and a little more.
+  lstReference->setMaximumHeight(lstReference->fontMetrics().height() * 5 +
+                                 2 * lstReference->frameWidth());
 
   auto* users = new QVBoxLayout;
   users->addWidget(txtUsers);
   users->addWidget(lvUsers, 1);
 
-  auto* where = new QGridLayout(frameWhere);
-  where->addWidget(optDate[0], 0, 0, 1, 4);
-  where->addWidget(optDate[1], 1, 0, 1, 4);
-  where->addWidget(optDate[2], 2, 0, 1, 4);
-  where->addWidget(lblLabel[0], 3, 0);
-  where->addWidget(dtpickSearch[0], 3, 1);
-  where->addWidget(lblLabel[1], 3, 2);
-  where->addWidget(dtpickSearch[1], 3, 3);
-  where->addWidget(cmdDateAdvanced, 4, 0, 1, 4, Qt::AlignLeft);
+  auto* range = new QHBoxLayout;
+  range->addWidget(lblLabel[0]);
+  range->addWidget(dtpickSearch[0]);
+  range->addWidget(lblLabel[1]);
+  range->addWidget(dtpickSearch[1]);
+  range->addStretch();
+  range->addWidget(cmdDateAdvanced);
+  auto* where = new QVBoxLayout(frameWhere);
+  for (QRadioButton* option : optDate) where->addWidget(option);
+  where->addLayout(range);
 
   auto* top = new QHBoxLayout;
   top->addWidget(Frame2, 3);
