@@ -44,6 +44,7 @@ frmDateGenerator::frmDateGenerator(QWidget* parent)
       cmdCancel(named(new QPushButton("Cancel"), "cmdCancel")) {
   setObjectName("frmDateGenerator");
   setWindowTitle("Create List of Dates");
+  cmdOK->setDefault(true);  // Enter in a box is OK
   for (const char* unit : kLengthUnits) cmbLengthUnit->addItem(unit);
   for (const char* interval : kIntervals) cmbDays->addItem(interval);
   lvDateList->setHeaderLabels({"Date"});

@@ -65,6 +65,7 @@ frmOrvantaPowerSearch::frmOrvantaPowerSearch(QWidget* parent)
       cmdTest(named(new QPushButton("T  E  S  T"), "cmdTest")) {
   setObjectName("frmOrvantaPowerSearch");
   setWindowTitle("Power Search Orvanta");
+  cmdOK->setDefault(true);  // Enter in a box is OK
   cmbLocations->addItems({"<All Fields>", "Details only", "Reference Only", "ActionId Only"});
   lvUsers->setHeaderLabels({"Users Name"});
   lvUsers->setRootIsDecorated(false);

@@ -39,6 +39,7 @@ frmSearchAdvancedOptions::frmSearchAdvancedOptions(QWidget* parent)
       cmdCancel(named(new QPushButton("Cancel", this), "cmdCancel")) {
   setObjectName("frmSearchAdvancedOptions");
   setWindowTitle("Advanced Search Options");
+  cmdOK->setDefault(true);  // Enter in a box is OK
   Label1->setGeometry(twips(150), twips(120), twips(3000), twips(300));
   for (int i = 0; i < kRows; ++i) {
     const int top = twips(kFirstRowTop + kRowSpacing * i);

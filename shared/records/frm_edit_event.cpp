@@ -61,9 +61,11 @@ frmEditEvent::frmEditEvent(QWidget* parent)
       moreDetails_(new QWidget) {
   setObjectName("frmEditEvent");
   setWindowTitle("Edit Diary Event");
+  cmdOK->setDefault(true);  // Enter in a box is OK
   txtDetails->setAcceptRichText(false);
   txtDetails->installEventFilter(this);
   cmbPriority->setEditable(true);
+  cmbPriority->setInsertPolicy(QComboBox::NoInsert);  // typed, never a list
   // Shown only: OK does not store them.
   txtReference->setReadOnly(true);
   cmbAction->setEditable(true);
