@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/sysinfo.h"
+#include "frm_orvanta_power_search.h"
 #include "platform/events.h"
 #include "qtplatform/named.h"
 #include "qtplatform/qt_text.h"
@@ -44,6 +45,11 @@ frmGathererAbout::frmGathererAbout()
 void frmGathererAbout::Form_Load() {
   lblVersion_->setText(toQString(programVersionLabel("Gatherer")));
   Label2_->setText(toQString(UsageText()));
+}
+
+void frmGathererAbout::cmdTest_Click() {
+  frmOrvantaPowerSearch search(this);
+  search.exec();
 }
 
 void frmGathererAbout::ShowModal() {

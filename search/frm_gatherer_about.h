@@ -15,8 +15,8 @@ class frmGathererAbout : public QDialog, public GathererWindow {
 
   void Form_Load();
   void cmdExit_Click() { close(); }
-  // Opens the power-search window, which comes with a later version.
-  void cmdTest_Click() {}
+  // Opens the power-search window and waits for it to close.
+  void cmdTest_Click();
 
   // GathererWindow
   void ShowModal() override;

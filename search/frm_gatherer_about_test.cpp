@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTimer>
 
 #include "platform/program.h"
@@ -42,16 +43,26 @@ TEST(frmGathererAboutTest, ShowsTheVersionAndTheUsage) {
 }
 
 TEST(frmGathererAboutTest, StartedByHandItShowsBothButtonsUntilOKCloses) {
+  search_test::SearchInstallation install;
   frmGathererAbout window;
   bool bothShown = false;
+  bool testOpened = false;
   QTimer::singleShot(0, &window, [&] {
     bothShown = Control<QPushButton>(window, "cmdTest")->isVisible() &&
                 Control<QPushButton>(window, "cmdExit")->isVisible();
-    Control<QPushButton>(window, "cmdTest")->click();  // nothing to open yet
+    // TEST opens the power search modally; its Cancel returns here.
+    QTimer::singleShot(0, &window, [&] {
+      testOpened = QApplication::activeModalWidget() &&
+                   QApplication::activeModalWidget()->objectName() == "frmOrvantaPowerSearch";
+      if (testOpened)
+        QApplication::activeModalWidget()->findChild<QPushButton*>("cmdCancel")->click();
+    });
+    Control<QPushButton>(window, "cmdTest")->click();
     Control<QPushButton>(window, "cmdExit")->click();
   });
   window.ShowModal();
   EXPECT_TRUE(bothShown);
+  EXPECT_TRUE(testOpened);
   EXPECT_FALSE(window.isVisible());
 }
 

@@ -5,6 +5,7 @@
 std::string gIniPath;
 std::string gFileCriteria, gFileOutput, gFileConfirm;
 SearchCriteria gCriteria;
+std::string gAdvancedSearchText;
 
 cLog gLog(/*levelTest=*/false);
 

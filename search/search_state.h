@@ -11,6 +11,8 @@
 extern std::string gIniPath;
 extern std::string gFileCriteria, gFileOutput, gFileConfirm;
 extern SearchCriteria gCriteria;
+// The search text composed by the advanced criteria window.
+extern std::string gAdvancedSearchText;
 
 // The program log object; it writes every line, whatever its level.
 extern cLog gLog;

@@ -54,9 +54,22 @@ void resultsNotWritten(const std::string& fileOutput, const std::string& why) {
   removeIfPresent(fileOutput);
 }
 
+// The earlier results first, for a run that adds to them.
+bool copyEarlierResults(const std::string& target, ResultsWriter& out) {
+  if (!platform::FileExists(target)) return true;
+  platform::LockedFile earlier;
+  platform::IoError error;
+  if (earlier.Open(target, platform::OpenMode::Read, error) && out.CopyFrom(earlier.fd(), error))
+    return true;
+  programLog().log(
+      "Gatherer : could not read the earlier results " + target + " - " + error.description, 0);
+  return false;
+}
+
 // The blocks go to a partial file that becomes fileOutput only when it is
 // complete, so a client never reads a half-written answer.
-void writeResults(const std::vector<std::string>& list, const std::string& fileOutput) {
+void writeResults(const std::vector<std::string>& list, const std::string& fileOutput,
+                  bool appendResults) {
   const std::string target = platform::ResolveName(fileOutput);
   const std::string partial = PartialResultsName(target);
   // A new file, never one emptied in place: the file system flushes a file
@@ -73,6 +86,11 @@ void writeResults(const std::vector<std::string>& list, const std::string& fileO
     return;
   }
   ResultsWriter out(fd);
+  if (appendResults && !copyEarlierResults(target, out)) {
+    close(fd);
+    unlink(partial.c_str());
+    return;  // the earlier results stay as they are
+  }
   for (const std::string& path : list)
     SearchDataFile(path, gCriteria.detail, gCriteria.reference, gCriteria.dateStart,
                    gCriteria.dateEnd, out);
@@ -103,12 +121,12 @@ std::string PartialResultsName(const std::string& fileOutput) {
 }
 
 void RunServerSearch(const std::string& fileCriteria, const std::string& fileOutput,
-                     const std::string& fileConfirm) {
+                     const std::string& fileConfirm, bool appendResults) {
   // Nothing of an earlier answer may pass for this one's. Without an old
   // results file the finished one is renamed into an empty place, which also
   // spares the file system the flush it makes when a rename replaces a file.
   removeIfPresent(fileConfirm);
-  removeIfPresent(fileOutput);
+  if (!appendResults) removeIfPresent(fileOutput);
   std::vector<std::string> list;
   if (!ReadSearchRequest(fileCriteria, gCriteria)) {
     programLog().log("Gatherer : Could not read the spec file " + fileCriteria, 0);
@@ -116,7 +134,7 @@ void RunServerSearch(const std::string& fileCriteria, const std::string& fileOut
     list = filesToSearch();
     if (list.empty()) programLog().log("NO FILES TO SEARCH", 0);
   }
-  if (!list.empty()) writeResults(list, fileOutput);
+  if (!list.empty()) writeResults(list, fileOutput, appendResults);
   confirm(fileConfirm);
 
   platform::DoEvents();

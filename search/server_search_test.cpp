@@ -82,6 +82,31 @@ TEST_F(RunServerSearchTest, EarlierAnswersAreReplacedNeverMixedIn) {
   EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
 }
 
+TEST_F(RunServerSearchTest, AnAddingRunKeepsTheEarlierResultsBeforeItsBlocks) {
+  install.WriteIndex({"D200310.Bob"});
+  const std::string block =
+      Block(DataHeader(install.DataFile("D200310.Bob")), Record("20031020", "Report") + "\r\n");
+  WriteFile(results, "the answer to an earlier search\r\n");
+  WriteFile(confirmation, "Whew\r\nWhew\r\n");
+  RunServerSearch(install.WriteCriteria("report"), results, confirmation, true);
+  EXPECT_EQ(ReadFile(results), "the answer to an earlier search\r\n" + block);
+  EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
+  RunServerSearch(install.WriteCriteria("report"), results, confirmation, true);
+  EXPECT_EQ(ReadFile(results), "the answer to an earlier search\r\n" + block + block);
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"RESULTS.TXT", "RESULTS.TXT.OK"}));
+
+  // Nothing to search: the earlier results stay whole.
+  RunServerSearch(install.WriteCriteria("report", "Ann", "19990101", "19991231"), results,
+                  confirmation, true);
+  EXPECT_EQ(ReadFile(results), "the answer to an earlier search\r\n" + block + block);
+  EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
+
+  // Without earlier results the file holds this run's blocks alone.
+  std::filesystem::remove(results);
+  RunServerSearch(install.WriteCriteria("report"), results, confirmation, true);
+  EXPECT_EQ(ReadFile(results), block);
+}
+
 TEST_F(RunServerSearchTest, WhileTheSearchRunsNoAnswerIsThereToBeRead) {
   // The log lines of the list and of an unreadable file come while the
   // search runs; at each, neither an earlier answer nor a part of this one

@@ -8,7 +8,7 @@
 cLog gLog;
 std::string gIniPath;
 std::string gInterval;
-std::string gDefaultLocalPath, gDefaultClientsNetworkPath, gDiaryDataPath;
+std::string gDefaultLocalPath, gDefaultClientsNetworkPath;
 bool gUsersChanged = false;
 std::int32_t gNumRequests = 0, gNumDataSaves = 0, gNumSearchRequests = 0, gNumPings = 0,
              gNumScans = 0, gNumActiveUsers = 0, gNumDataFiles = 0;

@@ -8,6 +8,7 @@
 
 #include "foundation/clog.h"
 #include "foundation/server_settings.h"
+#include "records/mod_diary.h"  // gDiaryDataPath
 
 class cDiaryServer;
 
@@ -15,7 +16,7 @@ extern cLog gLog;
 extern std::string gIniPath;
 // The scan speed text, "1" to "32000" (a text such as "2000ms" is kept as read).
 extern std::string gInterval;
-extern std::string gDefaultLocalPath, gDefaultClientsNetworkPath, gDiaryDataPath;
+extern std::string gDefaultLocalPath, gDefaultClientsNetworkPath;
 // A user's status changed during the current scan.
 extern bool gUsersChanged;
 extern std::int32_t gNumRequests, gNumDataSaves, gNumSearchRequests, gNumPings, gNumScans,

@@ -239,18 +239,54 @@ std::time_t DateTime::ToTime() const {
   return std::mktime(&local);
 }
 
-int DateTime::Weekday() const {
-  // Days since 1970-01-01 (a Thursday) by the civil-calendar count.
-  long y = year, m = month - 1;
-  y += m >= 0 ? m / 12 : (m - 11) / 12;
-  m = ((m % 12) + 12) % 12 + 1;
+namespace {
+
+// Days since 1970-01-01 by the civil-calendar count, and back.
+long DaysFromCivil(long y, long m, long d) {
+  y += m >= 1 ? (m - 1) / 12 : (m - 12) / 12;
+  m = ((m - 1) % 12 + 12) % 12 + 1;
   y -= m <= 2;
   const long era = (y >= 0 ? y : y - 399) / 400;
   const long yearOfEra = y - era * 400;
-  const long dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const long dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
   const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  const long days = era * 146097 + dayOfEra - 719468;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+void CivilFromDays(long days, int& year, int& month, int& day) {
+  days += 719468;
+  const long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long dayOfEra = days - era * 146097;
+  const long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long shifted = (5 * dayOfYear + 2) / 153;
+  day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+  month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+  year = static_cast<int>(yearOfEra + era * 400 + (month <= 2));
+}
+
+// 30 Dec 1899, day 0 of VB's dates, counted from 1970-01-01.
+constexpr long kVbEpoch = -25569;
+
+}  // namespace
+
+int DateTime::Weekday() const {
+  const long days = DaysFromCivil(year, month, day);  // 1970-01-01 was a Thursday
   return static_cast<int>(((days + 4) % 7 + 7) % 7);
+}
+
+long DateTime::DayNumber() const { return DaysFromCivil(year, month, day) - kVbEpoch; }
+
+DateTime DateTime::FromDayNumber(long days) {
+  DateTime date;
+  CivilFromDays(days + kVbEpoch, date.year, date.month, date.day);
+  return date;
+}
+
+bool DateTime::IsValidDate(int year, int month, int day) {
+  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+  const DateTime back = FromDayNumber(DateTime{year, month, day}.DayNumber());
+  return back.month == month && back.day == day;
 }
 
 // ---- Format ------------------------------------------------------------------

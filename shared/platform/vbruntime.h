@@ -22,6 +22,13 @@ struct DateTime {
   static DateTime FromTime(std::time_t t);  // local time
   std::time_t ToTime() const;               // local time
   int Weekday() const;                      // 0 = Sunday .. 6 = Saturday
+  // The date as a whole number of days, VB's date serial: 0 is 30 Dec 1899,
+  // 1 the day after. The time of day is left out.
+  long DayNumber() const;
+  // The day of a day number, at midnight.
+  static DateTime FromDayNumber(long days);
+  // Whether year, month and day name a day of the calendar (years 100 to 9999).
+  static bool IsValidDate(int year, int month, int day);
   friend bool operator==(const DateTime&, const DateTime&) = default;
 };
 

@@ -61,6 +61,37 @@ TEST(VbRuntime, LocalTimeRoundTrips) {
   }
 }
 
+TEST(VbRuntime, DayNumbersCountFromTheZeroDate) {
+  struct Case {
+    DateTime date;
+    long days;
+  } cases[] = {
+      {DateTime{1899, 12, 30}, 0},       {DateTime{1899, 12, 31}, 1},
+      {DateTime{1900, 1, 1}, 2},         {DateTime{1899, 12, 29}, -1},
+      {DateTime{2000, 2, 29}, 36585},    {DateTime{2000, 3, 1}, 36586},
+      {DateTime{9999, 12, 31}, 2958465}, {DateTime{100, 1, 1}, -657434},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.date.DayNumber(), c.days) << Format(c.date, "yyyy-mm-dd");
+    EXPECT_EQ(DateTime::FromDayNumber(c.days), c.date) << c.days;
+  }
+  EXPECT_EQ(DateTime({2003, 8, 21, 14, 5, 9}).DayNumber(), DateTime({2003, 8, 21}).DayNumber());
+}
+
+TEST(VbRuntime, ValidDates) {
+  struct Case {
+    int year, month, day;
+    bool valid;
+  } cases[] = {
+      {2003, 3, 31, true}, {2003, 4, 31, false}, {2004, 2, 29, true},  {1900, 2, 29, false},
+      {2000, 2, 29, true}, {2003, 13, 1, false}, {2003, 0, 1, false},  {2003, 1, 0, false},
+      {99, 12, 31, false}, {9999, 12, 31, true}, {10000, 1, 1, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DateTime::IsValidDate(c.year, c.month, c.day), c.valid)
+        << c.year << "-" << c.month << "-" << c.day;
+}
+
 TEST(VbRuntime, FormatsNumbers) {
   struct Case {
     double number;

@@ -16,6 +16,13 @@ CaseBlindItem* addReportRow(QTreeWidget* list, const std::vector<std::string>& t
   return item;
 }
 
+void TreeWidgetReportList::AddRow(const std::vector<std::string>& texts) {
+  CaseBlindItem* row = addReportRow(list_, texts);
+  if (!checkable_) return;
+  row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+  row->setCheckState(0, Qt::Unchecked);
+}
+
 void setReportStyle(QTreeWidget* tree, const QStringList& columns) {
   tree->setRootIsDecorated(false);
   tree->setItemsExpandable(false);

@@ -24,8 +24,10 @@ CaseBlindItem* addReportRow(QTreeWidget* list, const std::vector<std::string>& t
 
 class TreeWidgetReportList : public platform::ReportList {
  public:
-  explicit TreeWidgetReportList(QTreeWidget* list) : list_(list) {}
-  void AddRow(const std::vector<std::string>& texts) override { addReportRow(list_, texts); }
+  // With checkable, each row has an unticked tick box.
+  explicit TreeWidgetReportList(QTreeWidget* list, bool checkable = false)
+      : list_(list), checkable_(checkable) {}
+  void AddRow(const std::vector<std::string>& texts) override;
   void Clear() override { list_->clear(); }
   // Also gives the rows alternating colours.
   void SetColumns(const std::vector<std::string>& headings) override;
@@ -35,4 +37,5 @@ class TreeWidgetReportList : public platform::ReportList {
 
  private:
   QTreeWidget* list_;
+  bool checkable_;
 };

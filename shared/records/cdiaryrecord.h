@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/vbruntime.h"
 #include "record_line.h"
@@ -117,6 +118,38 @@ class cDiaryRecord {
   // AmountCredit after status, each field followed by fieldSep. A record
   // without identity gives "".
   std::string FormatAsText(const std::string& fieldSep, bool oldDiaryFormat) const;
+
+  // The other text forms of an event.
+
+  // diary's line at a detail level, "0" to "4", trimmed: "1" date, time and
+  // length; "2" also Reference, Action, ContactID, URL, the reminder and
+  // ActionToPerform; "3" and "4" every field; another text recordSep alone.
+  // Private events, and file-access and computer-usage events below exactly
+  // "4", give "". Identity is tested on TimeRemind here, not TimeEvent.
+  static std::string FormatDiaryRecordForNetwork(const cDiaryRecord& diary,
+                                                 const std::string& fieldSep,
+                                                 const std::string& recordSep,
+                                                 const std::string& gStrSecuritySetting);
+  // The line fields, each followed by fieldSep, then recordSep. With any
+  // separator but the character 31, a field holding it or a double quote is
+  // quoted, inner quotes doubled.
+  std::string FormatDiaryRecordAsCSV(const std::string& fieldSep,
+                                     const std::string& recordSep) const;
+  // The cells of one table row: the time and the details, HTML-escaped.
+  std::string FormatDiaryRecordAsHTML() const;
+
+  // The import of a comma-separated file. The heading line is rewritten in
+  // place (quotes resolved, commas outside them made character 31) and split
+  // into flds, 100 places with the headings from index 1;
+  // the known ones are normalised to DATE, TIME, URL and DETAILS, and the
+  // first unknown one of a call is shown in a box. The monitor's build knows
+  // no LOCATION heading (withLocation false).
+  static void ParseCSVHeader(std::string& txt, std::vector<std::string>& flds,
+                             bool withLocation = true);
+  // Fills this record from a data line under those headings: a new record of
+  // today and now, ID "D" + today + "0000", then DATE, DETAILS and URL taken
+  // as they stand. Values past the 200th are ignored.
+  void ParseCSVRecord(std::string& txt, const std::vector<std::string>& flds);
 
  private:
   // Texts empty, amounts zero, the four flags true; the product text stays.

@@ -51,7 +51,7 @@ TEST(cDiaryRecord, ReadingReplacesOnlyTheLineFields) {
        "unterminated tail",
        {"A", "B", "", "", "", "", "", "", "", "", "", "", "", "", ""}},
       {FieldLine(kFullLine) + "sixteenth\x1f"
-                         "more",
+                              "more",
        kFullLine},
   };
   for (const auto& c : cases) {

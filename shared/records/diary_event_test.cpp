@@ -10,7 +10,6 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
-
 // The fields of an event in line order.
 Fields LineFieldsOf(const DiaryEvent& e) {
   return {e.ID,         e.DateEvent, e.Reference, e.TimeEvent,       e.length,
@@ -48,7 +47,7 @@ TEST(DiaryEventLine, EveryFieldComesFromTheLineJustRead) {
        "unterminated tail",
        {"A", "B", "", "", "", "", "", "", "", "", "", "", "", "", ""}},
       {FieldLine(kFullLine) + "sixteenth\x1f"
-                         "tail",
+                              "tail",
        kFullLine},
       {FieldLine(kFullLine), kFullLine},
       {std::string(15, '\x1f'), Fields(15)},

@@ -40,10 +40,25 @@ RecordLineFields ReadRecordLine(std::string_view line) {
   return fields;
 }
 
-std::string WriteRecordFields(std::span<const std::string> fields, std::string_view separator) {
+std::string WriteRecordFields(std::span<const std::string> fields, std::string_view separator,
+                              FieldQuoting quoting) {
+  const bool mayQuote = quoting == FieldQuoting::Csv && !separator.empty() &&
+                        separator != std::string_view(&kRecordSeparator, 1);
   std::string line;
   for (const std::string& field : fields) {
-    for (char c : field) line += c == kRecordSeparator || c == '\r' || c == '\n' ? ' ' : c;
+    std::string text = field;
+    for (char& c : text)
+      if (c == kRecordSeparator || c == '\r' || c == '\n') c = ' ';
+    if (mayQuote &&
+        (text.find(separator) != std::string::npos || text.find('"') != std::string::npos)) {
+      std::string quoted = "\"";
+      for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+      }
+      text = quoted + '"';
+    }
+    line += text;
     line += separator;
   }
   return line;

@@ -40,9 +40,18 @@ using RecordLineFields = std::array<std::string, kRecordLineFieldCount>;
 // with a level 0 log line naming the event.
 RecordLineFields ReadRecordLine(std::string_view line);
 
+// How a field that holds the separator or a double quote is written.
+enum class FieldQuoting {
+  None,  // as it is
+  // In double quotes with inner quotes doubled, unless the separator is the
+  // character 31, which no field can hold any more.
+  Csv,
+};
+
 // Each field followed by separator. A character 31, CR or LF inside a field
 // would split or shift the record, so each becomes a blank.
-std::string WriteRecordFields(std::span<const std::string> fields, std::string_view separator);
+std::string WriteRecordFields(std::span<const std::string> fields, std::string_view separator,
+                              FieldQuoting quoting = FieldQuoting::None);
 
 // A record is worth writing only when its ID, Reference, TimeEvent or Details
 // holds more than blanks.
