@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   // A silent run needs no display, so it makes no QApplication at all; the
   // dialog service stays the unattended one.
   if (!commandLine.empty()) return IndexerMain(commandLine, nullptr);
+  if (!windowSystemAvailable("Indexer")) return kNoDisplayStatus;
   QApplication app(argc, argv);
   installQtPlatform(app, /*unattended=*/false);
   return IndexerMain(commandLine, [] {

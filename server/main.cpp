@@ -5,6 +5,7 @@
 #include "qtplatform/qt_program.h"
 
 int main(int argc, char** argv) {
+  if (!windowSystemAvailable("OrvantaServer")) return kNoDisplayStatus;
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   installQtPlatform(app, /*unattended=*/false);

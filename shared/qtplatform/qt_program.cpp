@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QSocketNotifier>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -22,6 +24,18 @@ void writeSignal(int) {
 }
 
 }  // namespace
+
+bool windowSystemAvailable(const char* programName) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  std::fprintf(stderr,
+               "%s: no display to show its window on (set DISPLAY, or QT_QPA_PLATFORM=offscreen "
+               "to run without one)\n",
+               programName);
+  return false;
+}
 
 void installQtPlatform(QApplication& app, bool unattended) {
   platform::SetDoEventsHook([] { QCoreApplication::processEvents(); });

@@ -7,6 +7,14 @@
 
 class QApplication;
 
+// The exit status of a program that has no display to show its window on.
+inline constexpr int kNoDisplayStatus = 2;
+
+// Whether windows can be made: a display (DISPLAY, WAYLAND_DISPLAY) or a Qt
+// platform chosen by QT_QPA_PLATFORM. Where Qt would abort, the program writes
+// this one line to standard error instead, before it touches anything.
+bool windowSystemAvailable(const char* programName);
+
 // unattended: no modal box is shown (ORVANTA_UNATTENDED, or a program started
 // with a command line by another program).
 void installQtPlatform(QApplication& app, bool unattended);
