@@ -10,7 +10,11 @@ std::function<ScreenSize()>& Hook() {
 }
 }  // namespace
 
-ScreenSize PrimaryScreenSize() { return Hook() ? Hook()() : ScreenSize{1024, 768}; }
+ScreenSize PrimaryScreenSize() {
+  const ScreenSize size = Hook() ? Hook()() : ScreenSize{};
+  if (size.width <= 0 || size.height <= 0) return {1024, 768};
+  return size;
+}
 
 void SetScreenSizeHook(std::function<ScreenSize()> hook) { Hook() = std::move(hook); }
 

@@ -11,7 +11,7 @@ struct ScreenSize {
 };
 
 // The primary screen, where a program with windows has installed the hook;
-// else the standard 1024 by 768.
+// else, or when the hook knows no screen, the standard 1024 by 768.
 ScreenSize PrimaryScreenSize();
 void SetScreenSizeHook(std::function<ScreenSize()> hook);
 
