@@ -6,12 +6,9 @@
 #include <cstdlib>
 
 #include "frm_setup_server_startup.h"
-#include "log/modlog.h"
-#include "mod_comp_net_autoscan.h"
 #include "mod_outfitter.h"
+#include "outfitter_program.h"
 #include "qtplatform/qt_program.h"
-#include "users/frm_edit_user.h"
-#include "users/frm_users.h"
 
 int main(int argc, char** argv) {
   // Before anything is made: no window, no file, no display needed.
@@ -20,13 +17,9 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   installQtPlatform(app, /*unattended=*/false);
-  ModuleLog moduleLog;
-  setProgramLog(&moduleLog);
-  installUserEditWindow();
-  setUsersNetworkScan(scanNetwork);
   // Exit ends the program at once, also from inside a modal window; every
   // file is complete by then, as each write replaces or appends whole.
-  setEndProgram([] {
+  installOutfitter([] {
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);
   });
