@@ -68,7 +68,7 @@ frmBrowseFolders::frmBrowseFolders(QWidget* parent)
   layout->addLayout(lists, 1);
   layout->addWidget(lblFullPath);
   layout->addLayout(buttons);
-  resize(twips(9000), twips(6600));
+  resize(twips(9600), twips(7200));
 
   auto clicked = [this](QTreeWidgetItem* item) {
     tvwControl_NodeClick(item->data(0, kNodeNumber).toInt());
