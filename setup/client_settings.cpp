@@ -82,6 +82,20 @@ std::string thisFile() {
          "." + vb::Str(platform::VersionMinor()) + "." + vb::Str(platform::VersionRevision());
 }
 
+// The client's main window in twips of this machine's screen: half its
+// height, and four fifths of its width and of its height.
+struct ClientMainSize {
+  std::string SizeVert, Width, Height;
+};
+
+ClientMainSize clientMainSize() {
+  const platform::ScreenSize screen = platform::PrimaryScreenSize();
+  // In single precision, as the client has always been given them.
+  const float width = static_cast<float>(screen.width) * kTwipsPerPixel;
+  const float height = static_cast<float>(screen.height) * kTwipsPerPixel;
+  return {vb::Str(height / 2), vb::Str(width - width / 5), vb::Str(height - height / 5)};
+}
+
 }  // namespace
 
 void writeClientIniHeader(platform::ProfileText& file) {
@@ -103,24 +117,6 @@ void writeClientIniInfo(platform::ProfileText& file, const cUser& user) {
   file.Write("network", "dataPath", user.NetPath);
   file.Write("diary", "dataPath", user.LocalPath);
 }
-
-namespace {
-
-// The client's main window in twips of this machine's screen: half its
-// height, and four fifths of its width and of its height.
-struct ClientMainSize {
-  std::string SizeVert, Width, Height;
-};
-
-ClientMainSize clientMainSize() {
-  const platform::ScreenSize screen = platform::PrimaryScreenSize();
-  // Single precision, as the client's own arithmetic.
-  const float width = static_cast<float>(screen.width) * kTwipsPerPixel;
-  const float height = static_cast<float>(screen.height) * kTwipsPerPixel;
-  return {vb::Str(height / 2), vb::Str(width - width / 5), vb::Str(height - height / 5)};
-}
-
-}  // namespace
 
 void writeDefaultClientSettings(platform::ProfileText& file, const cUser& user) {
   file.Write("diary", "userName", user.DisplayName);
