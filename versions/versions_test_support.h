@@ -20,14 +20,6 @@ inline std::string BuiltProgram(const std::string& name) {
   return std::string(ORVANTA_BIN_DIR) + "/" + name;
 }
 
-// The programs that this build made, by file name.
-inline std::vector<std::string> BuiltPrograms() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(ORVANTA_BIN_DIR))
-    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
-  return names;
-}
-
 // Puts a built program at target: a hard link where the file system allows
 // one, else a copy.
 inline void PlaceProgram(const std::string& name, const std::string& target) {

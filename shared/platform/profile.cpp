@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files.h"
@@ -101,19 +102,60 @@ bool WritesCleanly(std::string_view section, std::string_view key, std::string_v
 
 }  // namespace
 
+ProfileText::ProfileText(std::string_view content) : lines_(SplitLines(content)) {}
+
+void ProfileText::AppendLine(std::string line) { lines_.push_back(std::move(line)); }
+
+bool ProfileText::Write(const std::string& section, const std::string& key,
+                        const std::string& value) {
+  if (!WritesCleanly(section, key, value)) return false;
+  std::string entry = key + "=" + value;
+  KeyPlace place = FindKey(lines_, section, key);
+  if (place.key != KeyPlace::npos) {
+    lines_[place.key] = std::move(entry);
+  } else if (place.section != KeyPlace::npos) {
+    std::size_t last = place.section;
+    for (std::size_t i = place.section + 1; i < place.sectionEnd; ++i)
+      if (!TrimBlanks(lines_[i]).empty()) last = i;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last + 1), std::move(entry));
+  } else {
+    lines_.push_back("[" + section + "]");
+    lines_.push_back(std::move(entry));
+  }
+  return true;
+}
+
+bool ProfileText::Read(const std::string& section, const std::string& key,
+                       std::string& value) const {
+  value.clear();
+  KeyPlace place = FindKey(lines_, section, key);
+  if (place.key == KeyPlace::npos) return false;
+  std::string_view found = Unquote(ParseLine(lines_[place.key]).value);
+  // The value is C text to its callers: it ends at a NUL byte.
+  value.assign(found.substr(0, found.find('\0')));
+  return true;
+}
+
+std::string ProfileText::Text() const {
+  std::size_t size = 0;
+  for (const std::string& line : lines_) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : lines_) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
 std::size_t GetProfileString(const std::string& file, const std::string& section,
                              const std::string& key, std::string& value, std::size_t bufferSize) {
   value.clear();
   std::string content;
   IoError error;
   if (!ReadWholeFile(ResolveName(file), content, error)) return 0;
-  std::vector<std::string> lines = SplitLines(content);
-  KeyPlace place = FindKey(lines, section, key);
-  if (place.key == KeyPlace::npos || bufferSize == 0) return 0;
-
-  std::string_view found = Unquote(ParseLine(lines[place.key]).value);
-  // The value is C text to its callers: it ends at a NUL byte.
-  found = found.substr(0, found.find('\0'));
+  std::string found;
+  if (!ProfileText(content).Read(section, key, found) || bufferSize == 0) return 0;
   value.assign(found.substr(0, bufferSize - 1));
   return value.size();
 }
@@ -127,28 +169,9 @@ bool WriteProfileString(const std::string& section, const std::string& key,
   // Only a file that is not there may be started afresh; one that cannot be
   // read now (held by another program) must not be overwritten.
   if (!ReadWholeFile(path, content, error) && error.code != ENOENT) return false;
-
-  std::vector<std::string> lines = SplitLines(content);
-  const std::string entry = key + "=" + value;
-  KeyPlace place = FindKey(lines, section, key);
-  if (place.key != KeyPlace::npos) {
-    lines[place.key] = entry;
-  } else if (place.section != KeyPlace::npos) {
-    std::size_t last = place.section;
-    for (std::size_t i = place.section + 1; i < place.sectionEnd; ++i)
-      if (!TrimBlanks(lines[i]).empty()) last = i;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1), entry);
-  } else {
-    lines.push_back("[" + section + "]");
-    lines.push_back(entry);
-  }
-
-  std::string rewritten;
-  for (const std::string& line : lines) {
-    rewritten += line;
-    rewritten += "\r\n";
-  }
-  return ReplaceFile(path, rewritten, error);
+  ProfileText text(content);
+  text.Write(section, key, value);
+  return ReplaceFile(path, text.Text(), error);
 }
 
 }  // namespace platform

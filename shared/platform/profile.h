@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -22,5 +24,27 @@ std::size_t GetProfileString(const std::string& file, const std::string& section
 // CR LF. False when the file could not be written.
 bool WriteProfileString(const std::string& section, const std::string& key,
                         const std::string& value, const std::string& file);
+
+// A settings file's lines in memory, read and changed by the same rules as the
+// file itself: for a file that is built whole and then written once.
+class ProfileText {
+ public:
+  ProfileText() = default;
+  explicit ProfileText(std::string_view content);
+
+  // A line as it is, such as a comment.
+  void AppendLine(std::string line);
+  // Changes the lines as WriteProfileString changes the file; false when the
+  // write is refused (a line break, or a name that would read back otherwise).
+  bool Write(const std::string& section, const std::string& key, const std::string& value);
+  // The value as GetProfileString reads it, without a length limit; false
+  // when the key is missing.
+  bool Read(const std::string& section, const std::string& key, std::string& value) const;
+  // The whole content, every line ended by CR LF.
+  std::string Text() const;
+
+ private:
+  std::vector<std::string> lines_;
+};
 
 }  // namespace platform

@@ -168,6 +168,30 @@ TEST(Profile, CreatesAMissingFileWithSectionsInWrittenOrder) {
   EXPECT_EQ(Read(file, "client", "DefaultLocalPath"), "C:\\Orvanta\\");
 }
 
+// A file built in memory and written once is the file that the same writes
+// to disk give, byte for byte, and reads back alike.
+TEST(Profile, TextInMemoryFollowsTheFileWritersRules) {
+  const std::vector<std::vector<std::string>> writes = {
+      {"info", "Title", "Orvanta"},   {"network", "dataPath", "N:\\users\\Ann\\"},
+      {"FileAccess", "Enable", "1"},  {"colour", "normal", "&HF0F4F4"},
+      {"fileaccess", "Display", "0"}, {"INFO", "title", "\"quoted\""},
+      {"info", "bad", "line\nbreak"}, {"display", "left", " 1000"},
+  };
+  TempFolder folder;
+  const std::string file = folder / "client.ini";
+  const std::string header = "; comment\r\n\r\n \r\n";
+  WriteFile(file, header);
+  ProfileText text(header);
+  for (const auto& w : writes)
+    EXPECT_EQ(text.Write(w[0], w[1], w[2]), WriteProfileString(w[0], w[1], w[2], file)) << w[1];
+  EXPECT_EQ(text.Text(), ReadFile(file));
+  for (const auto& w : writes) {
+    std::string value;
+    text.Read(w[0], w[1], value);
+    EXPECT_EQ(value, Read(file, w[0], w[1])) << w[1];
+  }
+}
+
 TEST(Profile, WritingKeepsTheFileNamesCase) {
   TempFolder folder;
   WriteFile(folder / "netserver.ini", "[performance]\r\ninterval=5\r\n");

@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/dialogs.h"
 #include "platform/events.h"
+#include "platform/screen.h"
 #include "qt_dialogs.h"
 
 namespace {
@@ -44,6 +46,11 @@ void installQtPlatform(QApplication& app, bool unattended) {
       QApplication::setOverrideCursor(Qt::WaitCursor);
     else
       QApplication::restoreOverrideCursor();
+  });
+  platform::SetScreenSizeHook([] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? platform::ScreenSize{screen->size().width(), screen->size().height()}
+                  : platform::ScreenSize{};
   });
   static QtDialogs qtDialogs;
   if (!unattended && !platform::UnattendedRequested()) platform::SetDialogs(&qtDialogs);

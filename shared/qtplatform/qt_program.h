@@ -1,6 +1,6 @@
 // What every program with windows installs at its start: the event pump, the
-// busy pointer, the dialog service (Qt's, or the unattended one), and an end
-// on SIGTERM or SIGINT that runs the program's own exit.
+// busy pointer, the screen size, the dialog service (Qt's, or the unattended
+// one), and an end on SIGTERM or SIGINT that runs the program's own exit.
 #pragma once
 
 #include <functional>

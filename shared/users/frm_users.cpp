@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "cusers.h"
 #include "foundation/path_utils.h"
@@ -24,10 +25,17 @@ QPushButton* button(const char* caption, const char* name, const char* toolTip) 
   return made;
 }
 
+cUsers::NetworkScan& usersNetworkScan() {
+  static cUsers::NetworkScan scan;
+  return scan;
+}
+
 const char kRecreateTail[] =
     "Click <Cancel> to abort.\r\nClick <Yes> to clear the current list and recreate.\r\n";
 
 }  // namespace
+
+void setUsersNetworkScan(cUsers::NetworkScan scan) { usersNetworkScan() = std::move(scan); }
 
 frmUsers::frmUsers(QWidget* parent)
     : QDialog(parent),
@@ -200,7 +208,7 @@ void frmUsers::cmdAutoListPC_Click() {
                      "Click <No> to ADD the autscanned items to existing list"))
     return;
   platform::BusyCursor busy;
-  gUsers.AutoCreateByPC(usersFolder(), scanSink_);
+  gUsers.AutoCreateByPC(usersFolder(), scanSink_, usersNetworkScan());
   saveAndRefresh();
 }
 
@@ -212,7 +220,7 @@ void frmUsers::cmdAutoScan_Click() {
                      "Click <No> to add the autscanned items to existing list"))
     return;
   platform::BusyCursor busy;
-  gUsers.AutoCreateByPC(usersFolder(), scanSink_);
+  gUsers.AutoCreateByPC(usersFolder(), scanSink_, usersNetworkScan());
   saveAndRefresh();
 }
 

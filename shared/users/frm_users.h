@@ -8,6 +8,11 @@
 #include <QPushButton>
 
 #include "qtplatform/qt_sinks.h"
+#include "users/cusers.h"
+
+// The network scan of "AutoCreate from PC's on LAN" and AUTOSCAN in every
+// users window of the program; the shared scan until a program installs its own.
+void setUsersNetworkScan(cUsers::NetworkScan scan);
 
 class frmUsers : public QDialog {
  public:

@@ -153,6 +153,23 @@ TEST_F(UsersWindowTest, AutoCreateFromTheNetworkAddsOrRecreates) {
   platform::SetNeighbourhood(nullptr);
 }
 
+TEST_F(UsersWindowTest, AProgramsOwnNetworkScanServesBothAutoCreations) {
+  std::vector<std::string> scans;
+  setUsersNetworkScan([&scans](platform::ListSink& list) {
+    scans.push_back("scanned");
+    list.AddItem("\\\\PC9");
+  });
+  frmUsers window;
+  dialogs.QueueAnswer(platform::Answer::No);
+  window.cmdAutoListPC_Click();
+  dialogs.QueueAnswer(platform::Answer::Yes);
+  window.cmdAutoScan_Click();
+  setUsersNetworkScan(nullptr);
+  EXPECT_EQ(scans.size(), 2u);
+  ASSERT_EQ(gUsers.Count(), 1);
+  EXPECT_EQ(gUsers.Item(1)->DisplayName, "Pc9");
+}
+
 TEST_F(UsersWindowTest, AutoCreateFromFolders) {
   std::filesystem::create_directories(program / "users/cy");
   frmUsers window;
