@@ -54,8 +54,8 @@ bool deliver(const std::string& userName, const Answer& answer) {
   confirmation.init(folder + answer.confirmationFile);
   confirmation.Clear();
   // The name may be upper-cased; the folder is found in any case.
-  const bool known = answer.knownByName ? !gUsers.GetIdFromName(userName).empty()
-                                        : platform::FolderExists(folder);
+  const bool known =
+      answer.knownByName ? !gUsers.GetIdFromName(userName).empty() : platform::FolderExists(folder);
   if (!known) return false;
   for (const std::string& line : answer.lines) file.appendLine(line);
   confirmation.appendLine(answer.confirmation);
@@ -129,8 +129,7 @@ void cDiaryServer::ProcessChangeRequest(const DiaryEvent& oldRecord, const Diary
     }
     if (!deliver(name, change)) {
       logUnknownInvitee(name);
-      addLogLine(sender.DisplayName + " requesting changes but user '" + name +
-                 "' does not exist");
+      addLogLine(sender.DisplayName + " requesting changes but user '" + name + "' does not exist");
     }
   }
 
