@@ -82,7 +82,8 @@ void cDiaryServer::FindData(const std::string& baseName, const cUser& user) {
   const std::string arguments =
       inProgress + ", " + results + ", " + JoinPath(folder, "RESULTS.TXT.OK");
   const std::string worker = inProgramFolder("Gatherer.exe");
-  requestLog("FindData : launching " + worker + " " + arguments);
+  if (!searchesWaiting_.count(baseName))
+    requestLog("FindData : launching " + worker + " " + arguments);
   std::string failure;
   if (!StartProgram(worker, arguments, failure)) {
     SafeKill(inProgress);

@@ -104,10 +104,12 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
   auto activeAfter = [] { gNumActiveUsers = gUsers.CountActive(); };
   // A ".OK" whose file is gone confirms nothing. Left in place it would
   // confirm the client's next file of that name before that file is whole.
-  auto strayConfirmation = [&] {
-    if (platform::FileExists(baseName) || !platform::FileExists(path)) return false;
-    requestLog("         confirmation file without its file - deleting " + path, 0);
-    SafeKill(path);
+  auto confirmsNothing = [&] {
+    if (platform::FileExists(baseName)) return false;
+    if (platform::FileExists(path)) {
+      requestLog("         confirmation file without its file - deleting " + path, 0);
+      SafeKill(path);
+    }
     return true;
   };
 
@@ -128,7 +130,7 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
   } else if (kind == "RESULTS" || kind == "USERS") {
     // the clients' own
   } else if (kind == "ADD" || kind == "_CHANGE_REQUEST") {
-    if (!confirmed || strayConfirmation()) return;
+    if (!confirmed || confirmsNothing()) return;
     // A meeting request or a meeting change: they differ in their texts and
     // their handler only.
     const bool meeting = kind == "ADD";
@@ -153,7 +155,7 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
       if (trace_ == 1) addLogLine("found request file - waiting for confirmation file");
       return;
     }
-    if (strayConfirmation()) return;
+    if (confirmsNothing()) return;
     // A search whose worker could not start is tried again on every scan, but
     // counted and shown once.
     const bool retried = searchesWaiting_.count(baseName) > 0;
@@ -171,7 +173,7 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
       requestLog("         found message.txt file - waiting for confirmation file");
       return;
     }
-    if (strayConfirmation()) return;
+    if (confirmsNothing()) return;
     gUsersChanged = true;
     user.status = "Chatting";
     requestLog("         client sent message " + baseName);
@@ -189,12 +191,12 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
     SafeKill(path);
     activeAfter();
   } else if (startsWith(kind, "D")) {
+    if (confirmed && confirmsNothing()) return;
     gUsersChanged = true;
     if (!confirmed) {
       requestLog("         found a datafile  - waiting for confirmation file");
       return;
     }
-    if (strayConfirmation()) return;
     ++gNumDataSaves;
     user.status = "Saving Data";
     addLogLine("User " + who + " saving data file " + baseName);

@@ -155,6 +155,8 @@ TEST_F(ScanTest, AConfirmationWithoutItsFileIsDeletedAndDoesNothingElse) {
                                 "_CHANGE_REQUEST.TXT.OK"};
   for (const char* stray : strays) Put(stray);
   Scan();
+  // Listed, then gone with its file before its turn: nothing to do either.
+  for (const char* stray : strays) install.server.ProcessRequest(File(stray), ann);
   for (const char* stray : strays) {
     EXPECT_FALSE(Exists(File(stray))) << stray;
     EXPECT_EQ(std::count_if(install.log.named.begin(), install.log.named.end(),
@@ -168,6 +170,7 @@ TEST_F(ScanTest, AConfirmationWithoutItsFileIsDeletedAndDoesNothingElse) {
         << stray;
   }
   EXPECT_FALSE(Exists(File("SERVER.FIN")));
+  EXPECT_FALSE(Exists(File("USERS.TXT")));  // no user's state changed
   EXPECT_EQ(gNumDataSaves, 0);
   EXPECT_EQ(gNumSearchRequests, 0);
   EXPECT_FALSE(Exists(install.program / "Gatherer.calls"));
