@@ -4,6 +4,7 @@
 // It holds SERVER.RUNNING locked while it runs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -33,8 +34,8 @@ class cDiaryServer {
   bool isRunning() const { return isRunning_; }
   // One pass over every user folder.
   void ScanForRequests();
-  // Acts on one listed file of a user's folder; result is always false.
-  void ProcessRequest(const std::string& path, cUser& user, bool& result);
+  // Acts on one listed file of a user's folder.
+  void ProcessRequest(const std::string& path, cUser& user);
   void ShowStats(platform::ListSink& list) const;
   // Copies every master data file into the backup folder.
   void Backup();
@@ -52,6 +53,8 @@ class cDiaryServer {
                             const cUser& sender);
   bool ProcessAddRequest(const std::string& requestFile, const cUser& sender);
   bool ProcessMessageRequest(const std::string& requestFile, const cUser& sender);
+  // A search whose worker could not start keeps its request and ".OK" for a
+  // later scan.
   void FindData(const std::string& baseName, const cUser& user);
   // True when the client's file is now the master copy; its ".OK" and the
   // file itself are deleted then, before "DONE" is written.
@@ -59,6 +62,9 @@ class cDiaryServer {
 
  private:
   std::string GetTimeStamp() const;
+  // Notes a search that could not be handed on; true when its failure is to
+  // be told now (the first time, then once a minute).
+  bool searchWaits(const std::string& baseName);
   void addLogLine(const std::string& text);
   // The user's folder may be scanned: the user has a plain display name and
   // the folder lies inside the users folder.
@@ -77,4 +83,6 @@ class cDiaryServer {
   platform::LockedFile lockFile_;
   std::string lockFilePath_;
   std::map<std::string, bool> folderAllowed_;  // by serverPath
+  // Searches whose worker could not start, with when that was last logged.
+  std::map<std::string, std::chrono::steady_clock::time_point> searchesWaiting_;
 };

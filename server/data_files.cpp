@@ -36,6 +36,20 @@ std::vector<std::string> dataFiles(const std::string& folder, long& count) {
   return names;
 }
 
+// A search whose worker cannot start is tried on every scan; its failure is
+// logged once in this time.
+constexpr std::chrono::minutes kSearchRetryLogPause{1};
+
+// A message of several lines as one log line.
+std::string oneLine(const std::string& text) {
+  std::string line;
+  for (char c : text) {
+    if (c == '\r') continue;
+    line += c == '\n' ? ' ' : c;
+  }
+  return line;
+}
+
 void saveFailed(const std::string& from, const std::string& to) {
   platform::MsgBox("PROBLEM COPYING FILE");
   programLog().log("PROBLEM COPYING FILE from " + from + " to " + to, 0);
@@ -43,24 +57,44 @@ void saveFailed(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+bool cDiaryServer::searchWaits(const std::string& baseName) {
+  const auto now = std::chrono::steady_clock::now();
+  auto waiting = searchesWaiting_.find(baseName);
+  if (waiting != searchesWaiting_.end() && now - waiting->second < kSearchRetryLogPause)
+    return false;
+  searchesWaiting_[baseName] = now;
+  return true;
+}
+
 void cDiaryServer::FindData(const std::string& baseName, const cUser& user) {
+  // A request that cannot be handed on stays, with its ".OK", for a later scan.
   const std::string inProgress = baseName + "_IN_PROGRESS";
   if (!SafeFileCopy(baseName, inProgress, false, false)) {
-    // The request stays for a later scan rather than being lost unread.
-    platform::MsgBox(
-        "Error occurred finding data - request not handled. \r\nThe request could not be copied "
-        "to " +
-        inProgress);
+    if (searchWaits(baseName))
+      platform::MsgBox(
+          "Error occurred finding data - request not handled. \r\nThe request could not be "
+          "copied to " +
+          inProgress);
     return;
   }
-  SafeKill(baseName);
-  SafeKill(baseName + ".OK");
   const std::string& folder = user.serverPath;
   const std::string results = JoinPath(folder, "RESULTS.TXT");
   const std::string arguments =
       inProgress + ", " + results + ", " + JoinPath(folder, "RESULTS.TXT.OK");
-  requestLog("FindData : launching " + inProgramFolder("Gatherer.exe ") + arguments);
-  LaunchProgram(inProgramFolder("Gatherer.exe"), true, arguments);
+  const std::string worker = inProgramFolder("Gatherer.exe");
+  if (!searchesWaiting_.count(baseName))
+    requestLog("FindData : launching " + worker + " " + arguments);
+  std::string failure;
+  if (!StartProgram(worker, arguments, failure)) {
+    SafeKill(inProgress);
+    if (searchWaits(baseName))
+      programLog().log("FindData : could not start " + worker + " - " + oneLine(failure) + " - " +
+                           baseName + " waits for a later scan",
+                       0);
+    return;
+  }
+  searchesWaiting_.erase(baseName);
+  DeleteHandledRequest(baseName);
 }
 
 bool cDiaryServer::SaveDataFile(const std::string& baseName, const cUser& user) {
@@ -86,9 +120,9 @@ bool cDiaryServer::SaveDataFile(const std::string& baseName, const cUser& user) 
     return false;
   }
   // The client's files go before "DONE" tells it the save is complete: a next
-  // version it writes after seeing "DONE" must not be deleted unsaved.
-  SafeKill(baseName + ".OK");
-  SafeKill(baseName);
+  // version it writes after seeing "DONE" must not be deleted unsaved. While
+  // its ".OK" cannot go, the file stays too and the next scan saves again.
+  if (!DeleteHandledRequest(baseName)) return false;
   long count = 0;
   dataFiles(dataPath_, count);
   gNumDataFiles = static_cast<std::int32_t>(count);

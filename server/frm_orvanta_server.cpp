@@ -6,8 +6,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QVBoxLayout>
-#include <climits>
+#include <limits>
 
 #include "cdiaryserver.h"
 #include "default_lists.h"
@@ -21,6 +22,7 @@
 #include "server_startup.h"
 #include "server_state.h"
 #include "users/cusers.h"
+#include "users/frm_edit_user.h"
 #include "users/frm_users.h"
 
 namespace {
@@ -139,6 +141,16 @@ void frmOrvantaServer::buildControls() {
   layout->addLayout(top, 1);
   layout->addWidget(lstLog_, 1);
   setCentralWidget(central);
+
+  // The log list keeps its newest line in view while its scroll bar is at the
+  // bottom; scrolled up, it stays where the user put it.
+  QScrollBar* logBar = lstLog_->verticalScrollBar();
+  connect(logBar, &QScrollBar::valueChanged, this,
+          [this, logBar](int value) { followLog_ = value == logBar->maximum(); });
+  connect(logBar, &QScrollBar::rangeChanged, this, [this, logBar](int, int maximum) {
+    if (followLog_) logBar->setValue(maximum);
+  });
+  lstLog_->setUniformItemSizes(true);
 
   connect(timerServer_, &QTimer::timeout, this, [this] { timerServer_Timer(); });
   connect(txtNice_, &QLineEdit::textChanged, this, [this] { txtNice_Change(); });
@@ -260,6 +272,7 @@ void frmOrvantaServer::buildMenus() {
 }
 
 bool frmOrvantaServer::Form_Load() {
+  installUserEditWindow();
   mnuSpeed_->menuAction()->setVisible(false);
   mnuSecurity_->menuAction()->setVisible(false);
   show();
@@ -381,7 +394,7 @@ void frmOrvantaServer::mnuOptionsDebug_Click() {
   mnuOptionsDebug_->setProperty("on", on);
   mnuOptionsDebug_->setChecked(on);
   if (on) {
-    gLogLevel = SHRT_MAX;  // every line passes
+    gLogLevel = std::numeric_limits<std::int16_t>::max();  // every line passes
     requestLog("---- DEBUG MODE TURNED ON ---- ", 0);
     for (const char* line : {"-----------------------------------------------",
                              "DEBUG MODE TURNED ON - extra logging activated",

@@ -127,4 +127,5 @@ class frmOrvantaServer : public QMainWindow, public ServerWindow, public TopMost
   LabelSink lblInfoSink_, lblCurrentSink_, lblNumScansSink_, lblUserInfoSink_;
   ServerTicks ticks_;
   bool ending_ = false;
+  bool followLog_ = true;  // the log list's scroll bar is at the bottom
 };

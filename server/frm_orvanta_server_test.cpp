@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTimer>
 #include <regex>
 
 #include "tests/private_smbd.h"
 #include "qtplatform/frm_msg_box.h"
 #include "server/server_test_support.h"
+#include "users/frm_edit_user.h"
 #include "users/frm_users.h"
 
 namespace {
@@ -222,6 +224,51 @@ TEST_F(ServerWindowTest, TheUsersWindowPausesTheScan) {
   window->mnuUserEdit_Click();
   EXPECT_FALSE(scanningWhileOpen);
   EXPECT_TRUE(window->timerServer_->isActive());
+}
+
+TEST_F(ServerWindowTest, EditInTheUsersWindowOpensTheUserEditingWindow) {
+  setUserEditWindow(nullptr);  // as a program starts
+  frmOrvantaServer* window = Started();
+  std::string shown;
+  QTimer::singleShot(0, [&] {
+    auto* users = static_cast<frmUsers*>(QApplication::activeModalWidget());
+    users->lstUsers->setCurrentRow(0);
+    QTimer::singleShot(0, users, [&] {
+      auto* edit = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!edit || edit->objectName() != "frmEditUser") return;
+      shown = "frmEditUser";
+      edit->reject();
+    });
+    users->cmdEdit_Click();
+    users->reject();
+  });
+  window->mnuUserEdit_Click();
+  EXPECT_EQ(shown, "frmEditUser");
+}
+
+TEST_F(ServerWindowTest, TheLogListFollowsItsNewestLineUntilScrolledUp) {
+  frmOrvantaServer* window = Started();
+  window->mnuRunHalt_Click();
+  QScrollBar* bar = window->lstLog_->verticalScrollBar();
+  auto addLines = [&](int count) {
+    for (int i = 0; i < count; ++i) window->lstLog().AddItem("line " + std::to_string(i));
+    QApplication::processEvents();
+  };
+  addLines(300);
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+
+  bar->setValue(bar->maximum() / 2);  // the user scrolls up to read
+  const int reading = bar->value();
+  addLines(50);
+  EXPECT_EQ(bar->value(), reading);
+  EXPECT_LT(bar->value(), bar->maximum());
+
+  bar->setValue(bar->maximum());  // and back down
+  addLines(50);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_TRUE(window->lstLog_->visualItemRect(window->lstLog_->item(window->lstLog_->count() - 1))
+                  .intersects(window->lstLog_->viewport()->rect()));
 }
 
 TEST_F(ServerWindowTest, HistoryShowsInTheMessageBoxWindow) {

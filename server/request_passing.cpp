@@ -31,6 +31,37 @@ bool nextLine(cFileIO& file, std::string& line) {
   return file.moreData();
 }
 
+// What one addressed user gets: lines appended to an answer file, and a
+// confirmation file written afresh.
+struct Answer {
+  const char* file;
+  const char* confirmationFile;
+  std::vector<std::string> lines;
+  std::string confirmation;
+  // A message reaches the users of the users database; a meeting or a change
+  // every user with a folder.
+  bool knownByName = false;
+};
+
+// Hands the answer to one addressed user. The confirmation is deleted first,
+// also for a user who then turns out to be unknown. False for an unknown user:
+// nothing is written for it.
+bool deliver(const std::string& userName, const Answer& answer) {
+  if (!isPlainName(userName)) return false;
+  const std::string folder = targetFolder(userName);
+  cFileIO file, confirmation;
+  file.init(folder + answer.file);
+  confirmation.init(folder + answer.confirmationFile);
+  confirmation.Clear();
+  // The name may be upper-cased; the folder is found in any case.
+  const bool known =
+      answer.knownByName ? !gUsers.GetIdFromName(userName).empty() : platform::FolderExists(folder);
+  if (!known) return false;
+  for (const std::string& line : answer.lines) file.appendLine(line);
+  confirmation.appendLine(answer.confirmation);
+  return true;
+}
+
 void logUnknownInvitee(const std::string& userName) {
   programLog().log("Invalid user name requested by client " + userName +
                        " - we should let them know by putting a response file",
@@ -84,35 +115,22 @@ void cDiaryServer::ProcessChangeRequest(const DiaryEvent& oldRecord, const Diary
   clsArray names;
   names.CreateByParsingText(" ," + attendees + ",", ",");
 
-  auto reportUnknown = [&](const std::string& name) {
-    logUnknownInvitee(name);
-    addLogLine(sender.DisplayName + " requesting changes but user '" + name + "' does not exist");
-  };
-
+  const Answer change{"_4CLIENT.CHANGE",
+                      "_4CLIENT.CHANGE.OK",
+                      {"; CHANGE REQUEST BY " + sender.DisplayName,
+                       "OLD " + FormatDiaryEventLine(oldRecord, kSeparator, ""),
+                       "NEW " + FormatDiaryEventLine(newRecord, kSeparator, "")},
+                      "requested by " + sender.DisplayName};
   for (long i = 1; i <= names.Count(); ++i) {
     const std::string name = platform::UpperAscii(Trim(names.Item(i)));
     if (name.empty() || name == senderKey) {
       programLog().log("Not sending message to '" + name + "' from '" + senderKey + "'", 0);
       continue;
     }
-    if (!isPlainName(name)) {
-      reportUnknown(name);
-      continue;
+    if (!deliver(name, change)) {
+      logUnknownInvitee(name);
+      addLogLine(sender.DisplayName + " requesting changes but user '" + name + "' does not exist");
     }
-    const std::string folder = targetFolder(name);
-    cFileIO changes, confirmation;
-    changes.init(folder + "_4CLIENT.CHANGE");
-    confirmation.init(folder + "_4CLIENT.CHANGE.OK");
-    confirmation.Clear();
-    // The name is upper-cased; the lookup finds the folder in any case.
-    if (!platform::FolderExists(folder)) {
-      reportUnknown(name);
-      continue;
-    }
-    changes.appendLine("; CHANGE REQUEST BY " + sender.DisplayName);
-    changes.appendLine("OLD " + FormatDiaryEventLine(oldRecord, kSeparator, ""));
-    changes.appendLine("NEW " + FormatDiaryEventLine(newRecord, kSeparator, ""));
-    confirmation.appendLine("requested by " + sender.DisplayName);
   }
 
   addLogLine(sender.DisplayName + " requested change of meeting from " + oldRecord.DateEvent + " " +
@@ -139,22 +157,11 @@ bool cDiaryServer::ProcessAddRequest(const std::string& requestFile, const cUser
       continue;
     }
     const std::string invitee = line.substr(0, at);
-    const std::string record = line.substr(at + 1);
-    if (!isPlainName(invitee)) {
-      logUnknownInvitee(invitee);
-      continue;
-    }
-    const std::string folder = targetFolder(invitee);
-    cFileIO invitations, confirmation;
-    invitations.init(folder + "_4CLIENT.ADD");
-    confirmation.init(folder + "_4CLIENT.CHANGE.OK");
-    confirmation.Clear();
-    if (!platform::FolderExists(folder)) {
-      logUnknownInvitee(invitee);
-      continue;
-    }
-    invitations.appendLine("000" + record);
-    confirmation.appendLine("requested by " + sender.DisplayName);
+    const Answer invitation{"_4CLIENT.ADD",
+                            "_4CLIENT.CHANGE.OK",
+                            {"000" + line.substr(at + 1)},
+                            "requested by " + sender.DisplayName};
+    if (!deliver(invitee, invitation)) logUnknownInvitee(invitee);
   }
   request.closeFile();
   return true;
@@ -174,11 +181,15 @@ bool cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const c
   request.closeFile();
 
   if (Trim(recipients).empty() || Trim(text).empty()) {
-    SafeKill(requestFile);
-    SafeKill(requestFile + ".OK");
+    DeleteHandledRequest(requestFile);
     return true;
   }
 
+  const Answer message{"_4CLIENT.MESSAGE",
+                       "_4CLIENT.MESSAGE.OK",
+                       {heading, sender.DisplayName, text},
+                       "done ",
+                       /*knownByName=*/true};
   clsArray names;
   names.CreateByParsingText(recipients, ",");
   std::string lastName;
@@ -186,30 +197,14 @@ bool cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const c
     std::string name = Trim(names.Item(i));
     if (name.ends_with("\\")) name.pop_back();
     lastName = name;
-    if (!isPlainName(name)) {
+    if (!deliver(name, message))
       programLog().log("ERROR - user sent message to dummy user '" + name + "'", 0);
-      continue;
-    }
-    const std::string folder = targetFolder(name);
-    cFileIO messages, confirmation;
-    messages.init(folder + "_4CLIENT.MESSAGE");
-    confirmation.init(folder + "_4CLIENT.MESSAGE.OK");
-    confirmation.Clear();
-    if (gUsers.GetIdFromName(name).empty()) {
-      programLog().log("ERROR - user sent message to dummy user '" + name + "'", 0);
-      continue;
-    }
-    messages.appendLine(heading);
-    messages.appendLine(sender.DisplayName);
-    messages.appendLine(text);
-    confirmation.appendLine("done ");
   }
 
   programLog().pimlog(
       inProgramFolder("client_msg.log"),
       heading + " ; " + sender.DisplayName + " ; sent message to " + lastName + " ; " + text, 3, 0,
       "");
-  SafeKill(requestFile);
-  SafeKill(requestFile + ".OK");
+  DeleteHandledRequest(requestFile);
   return true;
 }

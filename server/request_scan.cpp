@@ -75,8 +75,7 @@ void cDiaryServer::ScanForRequests() {
       ++gNumRequests;
       gNumActiveUsers = gUsers.CountActive();
       programLog().log("user status before : " + user->DisplayName + " = " + user->status, 3);
-      bool result = false;
-      ProcessRequest(path, *user, result);
+      ProcessRequest(path, *user);
       programLog().log("user status AFTER : " + user->DisplayName + " = " + user->status, 3);
     }
   }
@@ -96,19 +95,21 @@ void cDiaryServer::ScanForRequests() {
   }
 }
 
-void cDiaryServer::ProcessRequest(const std::string& path, cUser& user, bool& result) {
-  result = false;
+void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
   const std::string name = platform::UpperAscii(GetFileNameFromPath(path));
   const std::string kind = name.substr(0, name.find('.'));
   const bool confirmed = endsWith(name, ".OK");
   const std::string baseName = confirmed ? path.substr(0, path.size() - 3) : path;
   const std::string& who = user.DisplayName;
   auto activeAfter = [] { gNumActiveUsers = gUsers.CountActive(); };
-  // A confirmation whose request is gone changes nothing: there is nothing to
-  // read, and deleting the ".OK" could lose a request still being written.
-  auto requestMissing = [&] {
+  // A ".OK" whose file is gone confirms nothing. Left in place it would
+  // confirm the client's next file of that name before that file is whole.
+  auto confirmsNothing = [&] {
     if (platform::FileExists(baseName)) return false;
-    requestLog("         found a confirmation file without its request file - waiting");
+    if (platform::FileExists(path)) {
+      requestLog("         confirmation file without its file - deleting " + path, 0);
+      SafeKill(path);
+    }
     return true;
   };
 
@@ -128,36 +129,25 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user, bool& re
     activeAfter();
   } else if (kind == "RESULTS" || kind == "USERS") {
     // the clients' own
-  } else if (kind == "_CHANGE_REQUEST") {
-    if (!confirmed || requestMissing()) return;
+  } else if (kind == "ADD" || kind == "_CHANGE_REQUEST") {
+    if (!confirmed || confirmsNothing()) return;
+    // A meeting request or a meeting change: they differ in their texts and
+    // their handler only.
+    const bool meeting = kind == "ADD";
+    if (meeting) ++gNumDataSaves;
     gUsersChanged = true;
-    user.status = "changed Meeting ";
-    addLogLine("User " + who + " change request " + baseName);
-    requestLog("         change request " + baseName);
+    user.status = meeting ? "Requesting Meeting " : "changed Meeting ";
+    const std::string what = meeting ? "meeting request " : "change request ";
+    addLogLine("User " + who + " " + what + baseName);
+    requestLog("         " + what + baseName);
     requestLog("ProcessRequest found " + who + " = " + path);
-    const bool read = ReadChangeRequest(baseName, user);
-    requestLog("         returned from change request data");
+    const bool read =
+        meeting ? ProcessAddRequest(baseName, user) : ReadChangeRequest(baseName, user);
+    requestLog(std::string("         returned from ") +
+               (meeting ? "adding data" : "change request data"));
     programLog().log("ProcessRequests - about to kill " + path + " and " + baseName, 1);
-    if (read) {
-      SafeKill(path);
-      SafeKill(baseName);
-    }
-    activeAfter();
-  } else if (kind == "ADD") {
-    if (!confirmed || requestMissing()) return;
-    ++gNumDataSaves;
-    gUsersChanged = true;
-    user.status = "Requesting Meeting ";
-    addLogLine("User " + who + " meeting request " + baseName);
-    requestLog("         meeting request " + baseName);
-    requestLog("ProcessRequest found " + who + " = " + path);
-    const bool read = ProcessAddRequest(baseName, user);
-    requestLog("         returned from adding data");
-    programLog().log("ProcessRequests - about to kill " + path + " and " + baseName, 1);
-    if (read) {
-      SafeKill(path);
-      SafeKill(baseName);
-    }
+    // A request that could not be read waits for a later scan.
+    if (read) DeleteHandledRequest(baseName);
     activeAfter();
   } else if (kind == "FIND" || kind == "REQUEST") {
     if (!confirmed) {
@@ -165,20 +155,25 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user, bool& re
       if (trace_ == 1) addLogLine("found request file - waiting for confirmation file");
       return;
     }
-    if (requestMissing()) return;
-    ++gNumSearchRequests;
-    gUsersChanged = true;
-    user.status = "Searching for data";
-    addLogLine("User " + who + " finding data via request " + baseName);
-    requestLog("         finding data via request " + baseName);
+    if (confirmsNothing()) return;
+    // A search whose worker could not start is tried again on every scan, but
+    // counted and shown once.
+    const bool retried = searchesWaiting_.count(baseName) > 0;
+    if (!retried) {
+      ++gNumSearchRequests;
+      gUsersChanged = true;
+      user.status = "Searching for data";
+      addLogLine("User " + who + " finding data via request " + baseName);
+      requestLog("         finding data via request " + baseName);
+    }
     FindData(baseName, user);
-    requestLog("         returned from finding data");
+    if (!retried) requestLog("         returned from finding data");
   } else if (kind == "MESSAGE") {
     if (!confirmed) {
       requestLog("         found message.txt file - waiting for confirmation file");
       return;
     }
-    if (requestMissing()) return;
+    if (confirmsNothing()) return;
     gUsersChanged = true;
     user.status = "Chatting";
     requestLog("         client sent message " + baseName);
@@ -196,20 +191,20 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user, bool& re
     SafeKill(path);
     activeAfter();
   } else if (startsWith(kind, "D")) {
+    if (confirmed && confirmsNothing()) return;
     gUsersChanged = true;
     if (!confirmed) {
       requestLog("         found a datafile  - waiting for confirmation file");
       return;
     }
-    if (requestMissing()) return;
     ++gNumDataSaves;
     user.status = "Saving Data";
     addLogLine("User " + who + " saving data file " + baseName);
     requestLog("          saving data file " + baseName);
     const bool saved = SaveDataFile(baseName, user);
     requestLog("          back from saving data file ");
-    // A save that failed keeps both files for a later scan; a good one has
-    // deleted them.
+    // A save that did not finish keeps the client's files for a later scan;
+    // a finished one has deleted them.
     if (saved) RunIndexer();
   } else if (endsWith(name, "_IN_PROGRESS")) {
     programLog().log("ERROR - found _IN_PROGRESS file in ProcessMessage - NOT BACKING UP", 0);

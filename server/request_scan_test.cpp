@@ -146,16 +146,117 @@ TEST_F(ScanTest, ADataFileNameWithoutAnExtensionIsSavedUnderTheDisplayName) {
   EXPECT_EQ(ReadFile(install.dataPath + "Ann"), "data");
 }
 
-TEST_F(ScanTest, AStrayConfirmationChangesNothing) {
-  for (const char* stray : {"D200310.DAT.OK", "ADD.TXT.OK", "MESSAGE.TXT.OK", "FIND.OK"})
-    Put(stray);
+// A ".OK" whose file is gone would confirm the client's next file of that
+// name before it is whole.
+TEST_F(ScanTest, AConfirmationWithoutItsFileIsDeletedAndDoesNothingElse) {
+  install.StandIn("Indexer");
+  install.StandIn("Gatherer");
+  const char* const strays[] = {"D200310.DAT.OK", "ADD.TXT.OK", "MESSAGE.TXT.OK", "FIND.OK",
+                                "_CHANGE_REQUEST.TXT.OK"};
+  for (const char* stray : strays) Put(stray);
   Scan();
-  Scan();
-  for (const char* stray : {"D200310.DAT.OK", "ADD.TXT.OK", "MESSAGE.TXT.OK", "FIND.OK"})
-    EXPECT_TRUE(Exists(File(stray))) << stray;
+  // Listed, then gone with its file before its turn: nothing to do either.
+  for (const char* stray : strays) install.server.ProcessRequest(File(stray), ann);
+  for (const char* stray : strays) {
+    EXPECT_FALSE(Exists(File(stray))) << stray;
+    EXPECT_EQ(std::count_if(install.log.named.begin(), install.log.named.end(),
+                            [&](const auto& line) {
+                              return line.fileName == install.program / "svr_req.log" &&
+                                     line.text ==
+                                         "         confirmation file without its file - deleting " +
+                                             File(stray);
+                            }),
+              1)
+        << stray;
+  }
   EXPECT_FALSE(Exists(File("SERVER.FIN")));
+  EXPECT_FALSE(Exists(File("USERS.TXT")));  // no user's state changed
   EXPECT_EQ(gNumDataSaves, 0);
+  EXPECT_EQ(gNumSearchRequests, 0);
+  EXPECT_FALSE(Exists(install.program / "Gatherer.calls"));
+  EXPECT_FALSE(Exists(install.program / "Indexer.calls"));
   EXPECT_TRUE(install.dialogs.messages.empty());
+}
+
+// A ".OK" that another program holds cannot be deleted: its request stays
+// with it, so no ".OK" is ever left without its file.
+TEST_F(ScanTest, AHeldConfirmationKeepsItsRequestUntilALaterScan) {
+  install.AddUser("Bob");
+  install.StandIn("Gatherer");
+  const std::string record = "Bob\x1f" + FieldLine({"M1", "20240105", "Meeting", "1000", "30",
+                                                    "Meeting attendees: Ann,Bob", "", "", "", "",
+                                                    "", "", "", "", "Budget"});
+  struct Case {
+    std::string request, body;
+  } cases[] = {
+      {"ADD.TXT", record + "\r\n"},
+      {"MESSAGE.TXT", "Bob\r\nSubject\r\nHello\r\n"},
+      {"_CHANGE_REQUEST.TXT", ";\r\nOLD " + record.substr(4) + "\r\nNEW " + record.substr(4)},
+      {"REQUEST.TXT", "[search]\r\ndetail=lunch\r\n"},
+  };
+  for (const auto& c : cases) {
+    Put(c.request, c.body);
+    Put(c.request + ".OK");
+    platform::LockedFile holder;
+    platform::IoError error;
+    ASSERT_TRUE(holder.Open(File(c.request + ".OK"), platform::OpenMode::Read, error));
+    Scan();
+    EXPECT_TRUE(Exists(File(c.request))) << c.request;
+    EXPECT_TRUE(Exists(File(c.request + ".OK"))) << c.request;
+    holder.Close();
+    Scan();
+    EXPECT_FALSE(Exists(File(c.request))) << c.request;
+    EXPECT_FALSE(Exists(File(c.request + ".OK"))) << c.request;
+  }
+}
+
+TEST_F(ScanTest, ASaveWhoseConfirmationIsHeldIsCompletedByTheNextScan) {
+  install.StandIn("Indexer");
+  WriteFile(install.dataPath + "D200310.Ann", "first version");
+  Put("D200310.DAT", "second version");
+  Put("D200310.DAT.OK");
+  platform::LockedFile holder;
+  platform::IoError error;
+  ASSERT_TRUE(holder.Open(File("D200310.DAT.OK"), platform::OpenMode::Read, error));
+  Scan();
+  EXPECT_EQ(ReadFile(install.dataPath + "D200310.Ann"), "second version");
+  EXPECT_EQ(ReadFile(install.backupPath + "D200310.Ann"), "first version");
+  EXPECT_TRUE(Exists(File("D200310.DAT")));
+  EXPECT_FALSE(Exists(File("SERVER.FIN")));
+
+  holder.Close();
+  Scan();
+  EXPECT_EQ(ReadFile(File("SERVER.FIN")), "DONE\r\n");
+  EXPECT_FALSE(Exists(File("D200310.DAT")));
+  EXPECT_FALSE(Exists(File("D200310.DAT.OK")));
+  EXPECT_EQ(ReadFile(install.dataPath + "D200310.Ann"), "second version");
+  // The save repeated keeps the version before it as the backup.
+  EXPECT_EQ(ReadFile(install.backupPath + "D200310.Ann"), "first version");
+  EXPECT_EQ(install.Calls("Indexer"), std::vector<std::string>{"runSilent"});
+  EXPECT_TRUE(install.dialogs.messages.empty());
+}
+
+TEST_F(ScanTest, ASearchWhoseWorkerCannotStartWaitsAndIsToldOnce) {
+  Put("REQUEST.TXT", "[search]\r\ndetail=lunch\r\n");
+  Put("REQUEST.TXT.OK");
+  for (int scan = 0; scan < 3; ++scan) Scan();
+  EXPECT_TRUE(Exists(File("REQUEST.TXT")));
+  EXPECT_TRUE(Exists(File("REQUEST.TXT.OK")));
+  EXPECT_FALSE(Exists(File("REQUEST.TXT_IN_PROGRESS")));
+  const std::string told = "FindData : could not start " + (install.program / "Gatherer.exe") +
+                           " - File not found " + (install.program / "Gatherer.exe") + " - " +
+                           File("REQUEST.TXT") + " waits for a later scan";
+  EXPECT_EQ(std::count(install.log.lines.begin(), install.log.lines.end(), told), 1);
+  EXPECT_TRUE(install.dialogs.messages.empty());
+  EXPECT_EQ(gNumSearchRequests, 1);
+  EXPECT_EQ(install.window.log.items.size(), 1u);
+
+  install.StandIn("Gatherer");
+  Scan();
+  EXPECT_EQ(install.Calls("Gatherer").size(), 1u);
+  EXPECT_FALSE(Exists(File("REQUEST.TXT")));
+  EXPECT_FALSE(Exists(File("REQUEST.TXT.OK")));
+  EXPECT_EQ(gNumSearchRequests, 1);
 }
 
 TEST_F(ScanTest, AFailedSaveKeepsTheClientsFilesAndBothCopies) {
@@ -226,9 +327,7 @@ TEST_F(ScanTest, TheClientsOwnFilesAreLeftAlone) {
   EXPECT_TRUE(Exists(File("RESULTS.BAK2")));
   EXPECT_EQ(ann.status, "");
 
-  bool result = true;
-  install.server.ProcessRequest(File("X.TXT_IN_PROGRESS"), ann, result);
-  EXPECT_FALSE(result);
+  install.server.ProcessRequest(File("X.TXT_IN_PROGRESS"), ann);
   EXPECT_TRUE(
       install.log.contains("ERROR - found _IN_PROGRESS file in ProcessMessage - NOT BACKING UP"));
 }

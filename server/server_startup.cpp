@@ -83,6 +83,7 @@ bool StartServer(ServerWindow& window) {
   platform::DoEvents();
 
   if (!InitServer(window)) return false;
+  RemoveLeftoverTempFiles();
   window.setTxtNice(gInterval);
   requestLog("Server autostarting on form_load");
   window.setCaption("Orvanta Server - " + gLog.getAppVersionString());
@@ -114,12 +115,23 @@ void ClearUserRequestFiles() {
   }
 }
 
+void RemoveLeftoverTempFiles() {
+  int removed = platform::RemoveStaleTempFiles(gDataPath);
+  removed += platform::RemoveStaleTempFiles(gBackupDataPath);
+  for (const auto& user : gUsers.NewEnum()) {
+    if (isOwnUserFolder(user->DisplayName, user->serverPath))
+      removed += platform::RemoveStaleTempFiles(user->serverPath);
+  }
+  programLog().log(
+      "Removed " + std::to_string(removed) + " temporary files left by programs that ended", 0);
+}
+
 void RunIndexer() { LaunchProgram(inProgramFolder("indexer.exe"), true, "runSilent"); }
 
-void SafeKill(const std::string& fileName) {
+bool SafeKill(const std::string& fileName) {
   if (!platform::FileExists(fileName)) {
     programLog().log("SafeKill - file didnt exist to kill " + fileName, 3);
-    return;
+    return true;
   }
   platform::IoError error;
   platform::DeleteFile(fileName, error);
@@ -127,7 +139,12 @@ void SafeKill(const std::string& fileName) {
     programLog().log("SafeKill - could not delete " + fileName, 3);
     programLog().pimlog(inProgramFolder("svr_err.log"),
                         "SafeKill - could not delete (locked open?)" + fileName, 1, 0, "");
-    return;
+    return false;
   }
   programLog().log("SafeKill - Successfully Deleted " + fileName, 3);
+  return true;
+}
+
+bool DeleteHandledRequest(const std::string& baseName) {
+  return SafeKill(baseName + ".OK") && SafeKill(baseName);
 }

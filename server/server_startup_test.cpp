@@ -5,6 +5,7 @@
 #include <regex>
 #include <thread>
 
+#include "platform/process.h"
 #include "server/server_test_support.h"
 
 namespace {
@@ -155,6 +156,27 @@ TEST(ServerData, ShowStatsAndBackup) {
   EXPECT_EQ(ReadFile(install.backupPath + "D200311.Ann"), "b");
   EXPECT_EQ(install.window.log.items.back().substr(25),
             "Backed up 2 data files in " + install.dataPath + " to " + install.backupPath);
+}
+
+TEST(StartUp, TemporaryFilesOfEndedProgramsGoFromTheServersFoldersOnly) {
+  ServerInstallation install;
+  install.AddUser("Ann");
+  testing_support::TempFolder outside;
+  gUsers.AddDefault("U9", "Eve", "", "", "", "", outside.path(), "", "", "");
+  platform::Spawned ended = platform::SpawnProgram("true", {});
+  while (!platform::ChildEnded(ended.pid))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::string pid = std::to_string(ended.pid);
+  const std::string left[] = {install.dataPath + ".D202612.Ann.tmp." + pid + ".1",
+                              install.backupPath + ".D202612.Ann.tmp." + pid + ".2",
+                              install.UserFile("Ann", ".RESULTS.TXT.tmp." + pid + ".1")};
+  for (const std::string& file : left) WriteFile(file, "partial");
+  WriteFile(outside / (".notes.tmp." + pid + ".1"), "not the server's");
+
+  RemoveLeftoverTempFiles();
+  for (const std::string& file : left) EXPECT_FALSE(Exists(file)) << file;
+  EXPECT_TRUE(Exists(outside / (".notes.tmp." + pid + ".1")));
+  EXPECT_TRUE(install.log.contains("Removed 3 temporary files left by programs that ended"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // search worker, whose results come back into the client's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "server_installation.h"
 
 namespace e2e {
@@ -80,6 +82,39 @@ TEST_F(SearchEndToEndTest, AClientsSearchComesBackFromTheRealPrograms) {
     return ReadFile(install.ProgramFile("svr_timing.log")).find("Gatherer finished search") !=
            std::string::npos;
   }));
+  EXPECT_TRUE(install.Stop());
+}
+
+// The lines of a log file in the program folder that hold piece.
+std::size_t LinesWith(const ServerInstallation& install, const std::string& logFile,
+                      const std::string& piece) {
+  const std::vector<std::string> lines = Lines(ReadFile(install.ProgramFile(logFile)));
+  return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+    return line.find(piece) != std::string::npos;
+  }));
+}
+
+TEST_F(SearchEndToEndTest, ASearchWaitsForAMissingSearchWorkerAndIsAnsweredOnceItIsBack) {
+  std::filesystem::remove(install.ProgramFile("Gatherer"));
+  ASSERT_TRUE(install.StartRunning());
+  install.Put("Ann", "REQUEST.TXT", "[search]\r\ndetail=lunch\r\nusers=Ann\r\n");
+  install.Put("Ann", "REQUEST.TXT.OK", "");
+  const std::string told = "FindData : could not start " + install.ProgramFile("Gatherer.exe");
+  ASSERT_TRUE(WaitUntil([&] { return LinesWith(install, "OrvantaServer.log", told) > 0; }));
+  // Many scans later the request is still there, and was told of once.
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(install.WaitForFullScan("Ann"));
+  EXPECT_TRUE(Exists(install.UserFile("Ann", "REQUEST.TXT")));
+  EXPECT_TRUE(Exists(install.UserFile("Ann", "REQUEST.TXT.OK")));
+  EXPECT_FALSE(Exists(install.UserFile("Ann", "REQUEST.TXT_IN_PROGRESS")));
+  EXPECT_EQ(LinesWith(install, "OrvantaServer.log", told), 1u);
+  EXPECT_EQ(LinesWith(install, "dialogs.log", "File not found"), 0u);
+
+  install.UseRealProgram("Gatherer");
+  const std::string confirm = install.UserFile("Ann", "RESULTS.TXT.OK");
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(confirm) == "Whew\r\n"; })) << ReadFile(confirm);
+  EXPECT_FALSE(Exists(install.UserFile("Ann", "REQUEST.TXT")));
+  EXPECT_FALSE(Exists(install.UserFile("Ann", "REQUEST.TXT.OK")));
+  EXPECT_EQ(LinesWith(install, "OrvantaServer.log", told), 1u);
   EXPECT_TRUE(install.Stop());
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -28,6 +29,28 @@ std::string Describe(const std::string& content) {
          " bytes)";
 }
 
+// Our temporary files (".<name>.tmp.<process id>.<n>") in the folders, but
+// those of the process running (which writes its users lists on every scan).
+std::vector<std::string> TemporaryFiles(const std::vector<std::string>& folders, pid_t running) {
+  static const std::regex ours(R"(\..+\.tmp\.(\d+)\.\d+)");
+  std::vector<std::string> found;
+  for (const std::string& folder : folders) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      std::smatch parts;
+      if (std::regex_match(name, parts, ours) && std::stol(parts[1]) != running)
+        found.push_back(entry.path().string());
+    }
+  }
+  return found;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += "\n  " + name;
+  return text;
+}
+
 TEST(ServerFaultsTest, KilledWhileSavingItKeepsWholeMastersAndLosesNoSave) {
   constexpr int kRounds = 20;
   ServerInstallation install({"Ann"});
@@ -41,7 +64,11 @@ TEST(ServerFaultsTest, KilledWhileSavingItKeepsWholeMastersAndLosesNoSave) {
   const std::string finished = install.UserFile("Ann", "SERVER.FIN");
   const std::string master = install.data + "D200310.Ann";
   const std::string previous = install.backup + "D200310.Ann";
+  const std::vector<std::string> folders = {install.data, install.backup,
+                                            install.UserFolder("Ann")};
+  std::size_t leftByKills = 0;  // temporary files that the kills left behind
 
+  std::string history;            // what happened, told when a check fails
   std::set<std::string> written;  // every version the client wrote
   std::string lastWritten;        // the version written last
   std::string lastDone;           // the latest version the server said DONE to
@@ -62,29 +89,51 @@ TEST(ServerFaultsTest, KilledWhileSavingItKeepsWholeMastersAndLosesNoSave) {
     }
     if (!lastDone.empty()) {
       EXPECT_TRUE(saved == lastDone || before == lastDone)
-          << "lost the save answered DONE: " << Describe(lastDone);
+          << "lost the save answered DONE: " << Describe(lastDone) << "; master " << Describe(saved)
+          << ", backup " << Describe(before) << history;
     }
     const bool waiting = Exists(dataFile) && ReadFile(dataFile) == lastWritten;
     EXPECT_TRUE(waiting || saved == lastWritten || before == lastWritten)
-        << "lost the client's last file: " << Describe(lastWritten);
+        << "lost the client's last file: " << Describe(lastWritten) << history;
     // Nothing is left to do, so the server holds the client's latest version.
-    EXPECT_EQ(Describe(saved), Describe(lastWritten));
+    EXPECT_EQ(Describe(saved), Describe(lastWritten)) << history;
+  };
+  auto versionOf = [](const std::string& path) {
+    if (!Exists(path)) return std::string("-");
+    const std::string content = ReadFile(path);
+    return content.substr(0, content.find('\r'));
   };
 
   for (int round = 1; round <= kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     if (between(0, 2) == 0) {
-      // Killed again while it starts up and takes up what was left.
+      // Killed again while it starts up and takes up what was left. The next
+      // start clears SERVER.FIN, so a DONE is read now: with the old answers
+      // taken away first, it can only answer the save left over.
+      std::filesystem::remove(finished);
       ASSERT_TRUE(install.Start());
       std::this_thread::sleep_for(std::chrono::milliseconds(between(0, 150)));
       install.Kill();
+      if (doneLines() > 0) lastDone = lastWritten;
+      history += "\nround " + std::to_string(round) + " killed while starting: DONE " +
+                 std::to_string(doneLines());
     }
+    leftByKills += TemporaryFiles(folders, 0).size();
     ASSERT_TRUE(install.StartRunning());
     ASSERT_TRUE(WaitUntil([&] { return !Exists(confirmation); }))
-        << "a confirmed save was not taken up after the restart";
+        << "a confirmed save was not taken up after the restart; the server's errors:\n"
+        << ReadFile(install.ProgramFile("svr_err.log"));
+    // Its files go before its DONE: once a later scan has ended, the save left
+    // over is complete.
+    ASSERT_TRUE(install.Ping("Ann"));
+    const std::vector<std::string> leftOver = TemporaryFiles(folders, install.pid());
+    EXPECT_TRUE(leftOver.empty()) << "temporary files left after the restart:" << Joined(leftOver);
     // The restart cleared SERVER.FIN; a DONE now answers the save left over.
     std::size_t seenDone = doneLines();
     if (seenDone > 0) lastDone = lastWritten;
+    history += "\nround " + std::to_string(round) + " restarted: DONE " + std::to_string(seenDone) +
+               ", master " + versionOf(master) + ", backup " + versionOf(previous) +
+               ", client file " + versionOf(dataFile) + "\n ";
     expectSavesKept();
     if (HasFailure()) return;
 
@@ -102,6 +151,7 @@ TEST(ServerFaultsTest, KilledWhileSavingItKeepsWholeMastersAndLosesNoSave) {
       written.insert(lastWritten);
       WriteFile(dataFile, lastWritten);
       WriteFile(confirmation, "");
+      history += " written " + std::to_string(version);
       // A client writes its next version only once the server is done with
       // this one: answered DONE and both files gone.
       bool done = false;
@@ -110,6 +160,7 @@ TEST(ServerFaultsTest, KilledWhileSavingItKeepsWholeMastersAndLosesNoSave) {
           seenDone = doneLines();
           lastDone = lastWritten;
           done = true;
+          history += " DONE";
         }
         return killed || (done && !Exists(dataFile) && !Exists(confirmation));
       });
@@ -117,14 +168,20 @@ TEST(ServerFaultsTest, KilledWhileSavingItKeepsWholeMastersAndLosesNoSave) {
     }
     const bool answering = killed;
     killer.join();
+    history += " killed";
     install.Kill();
     ASSERT_TRUE(answering) << "the server stopped saving at " << Describe(lastWritten);
   }
 
+  leftByKills += TemporaryFiles(folders, 0).size();
   ASSERT_TRUE(install.StartRunning());
   ASSERT_TRUE(WaitUntil([&] { return !Exists(confirmation); }));
+  ASSERT_TRUE(install.Ping("Ann"));
   if (doneLines() > 0) lastDone = lastWritten;
   expectSavesKept();
+  const std::vector<std::string> leftOver = TemporaryFiles(folders, install.pid());
+  EXPECT_TRUE(leftOver.empty()) << "temporary files left after the restart:" << Joined(leftOver);
+  RecordProperty("temporary_files_left_by_kills", static_cast<int>(leftByKills));
 }
 
 // Every file and folder below folder, with the files' contents; the folders

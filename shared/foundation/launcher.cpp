@@ -159,15 +159,25 @@ std::string shellErrorText(int resultCode, const std::string& fileName) {
   }
 }
 
-void LaunchProgram(const std::string& fileName, bool minimized, const std::string& parameters) {
-  if (fileName.empty()) return;
-  int result = start(programFile(fileName), parameters, /*wait=*/false);
-  if (result > 32) {
-    programLog().log("Successfully ShellExecute '" + fileName + "'", 3);
-    return;
+bool StartProgram(const std::string& fileName, const std::string& parameters,
+                  std::string& failure) {
+  if (fileName.empty()) return false;
+  const int result = start(programFile(fileName), parameters, /*wait=*/false);
+  if (result <= 32) {
+    failure = shellErrorText(result, fileName);
+    return false;
   }
+  programLog().log("Successfully ShellExecute '" + fileName + "'", 3);
+  return true;
+}
+
+bool LaunchProgram(const std::string& fileName, bool minimized, const std::string& parameters) {
+  if (fileName.empty()) return false;
+  std::string failure;
+  if (StartProgram(fileName, parameters, failure)) return true;
   programLog().log("Failed to ShellExecute '" + fileName + "'", 0);
-  platform::MsgBox(shellErrorText(result, fileName));
+  platform::MsgBox(failure);
+  return false;
 }
 
 void ShellAndWait(const std::string& commandLine) {

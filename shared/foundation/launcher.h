@@ -12,9 +12,13 @@ std::string programFile(const std::string& fileName);
 std::string shellErrorText(int resultCode, const std::string& fileName);
 
 // Starts a program with the parameters (handed over as written, as one
-// argument) or opens a document, without waiting. Failures are logged and
-// shown; the caller is not told.
-void LaunchProgram(const std::string& fileName, bool minimized, const std::string& parameters);
+// argument) or opens a document, without waiting. True when it started; a
+// failure is logged and shown.
+bool LaunchProgram(const std::string& fileName, bool minimized, const std::string& parameters);
+// The same start for a caller that tries again later and tells of a failure
+// itself: nothing is logged or shown for it, and failure gets the message
+// that LaunchProgram would show.
+bool StartProgram(const std::string& fileName, const std::string& parameters, std::string& failure);
 // Runs a command line ("program parameters", the program optionally in double
 // quotes) and returns when it has ended, letting window events run meanwhile.
 void ShellAndWait(const std::string& commandLine);

@@ -73,7 +73,8 @@ class LauncherTest : public ::testing::Test {
 TEST_F(LauncherTest, ProgramGetsTheParametersAsWrittenInItsOwnFolder) {
   MakeReporter("Gatherer");
   // A name as the other programs spell it, with ".exe" and in another case.
-  LaunchProgram(program / "gatherer.exe", false, "/srv/a b/REQUEST.TXT_IN_PROGRESS, x, y");
+  EXPECT_TRUE(
+      LaunchProgram(program / "gatherer.exe", false, "/srv/a b/REQUEST.TXT_IN_PROGRESS, x, y"));
   ASSERT_TRUE(AppearsWithin(program / "report.done"));
   std::string folder = program.path();
   folder.pop_back();
@@ -110,11 +111,18 @@ TEST_F(LauncherTest, FailuresAreLoggedAndShownWithTheShellTexts) {
   for (const auto& c : cases) {
     dialogs.messages.clear();
     log.lines.clear();
-    LaunchProgram(c.file, false, "");
+    EXPECT_FALSE(LaunchProgram(c.file, false, "")) << c.file;
     ASSERT_EQ(dialogs.messages.size(), 1u) << c.file;
     EXPECT_EQ(dialogs.messages[0].text, c.message);
     EXPECT_EQ(dialogs.messages[0].buttons, platform::Buttons::OK);
     EXPECT_EQ(log.lines, std::vector<std::string>{"Failed to ShellExecute '" + c.file + "'"});
+
+    // A caller that tries again later gets the text and tells of it itself.
+    std::string failure;
+    EXPECT_FALSE(StartProgram(c.file, "", failure)) << c.file;
+    EXPECT_EQ(failure, c.message);
+    EXPECT_EQ(dialogs.messages.size(), 1u) << c.file;
+    EXPECT_EQ(log.lines.size(), 1u) << c.file;
   }
 }
 

@@ -201,3 +201,15 @@ class LineReader {
 };
 
 }  // namespace platform
+
+namespace platform {
+
+// ---- temporary files left behind ----------------------------------------------
+
+// Removes from a folder the temporary files that our programs name
+// ".<name>.tmp.<process id>.<n>", where that process no longer runs; any other
+// name, and a file of a process that still runs, is kept. Returns how many
+// were removed.
+int RemoveStaleTempFiles(const std::string& folder);
+
+}  // namespace platform
