@@ -1,8 +1,5 @@
 #include "line_matcher.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -37,7 +34,9 @@ bool OnlyBlanks(const char* data, std::size_t size) {
 // Writes the matching lines of the whole lines in raw[0, size), which starts
 // at a line start; upper is raw upper-cased.
 void WriteMatchesIn(const char* raw, const char* upper, std::size_t size, std::string_view text,
-                    ResultsWriter& out) {
+                    platform::ReplacingWriter& out) {
+  // A write that fails leaves the writer abandoned; its owner reports it.
+  platform::IoError ignored;
   std::size_t from = 0;  // always a line start or a line end
   while (from < size) {
     const void* found = memmem(upper + from, size - from, text.data(), text.size());
@@ -55,8 +54,8 @@ void WriteMatchesIn(const char* raw, const char* upper, std::size_t size, std::s
     if (nextCr) end = static_cast<const char*>(nextCr) - raw;
 
     if (!OnlyBlanks(raw + start, end - start)) {
-      out.Write(std::string_view(raw + start, end - start));
-      out.Write("\r\n");
+      out.Write(std::string_view(raw + start, end - start), ignored);
+      out.Write("\r\n", ignored);
     }
     from = end;
   }
@@ -64,8 +63,8 @@ void WriteMatchesIn(const char* raw, const char* upper, std::size_t size, std::s
 
 }  // namespace
 
-bool WriteMatchingLines(int fd, std::string_view upperText, ResultsWriter& out,
-                        platform::IoError& error) {
+bool WriteMatchingLines(platform::LockedFile& file, std::string_view upperText,
+                        platform::ReplacingWriter& out, platform::IoError& error) {
   if (upperText.empty()) return true;
   // Kept from file to file: a search reads thousands of small files.
   static thread_local std::vector<char> raw, upper;
@@ -80,12 +79,8 @@ bool WriteMatchingLines(int fd, std::string_view upperText, ResultsWriter& out,
       raw.resize(raw.size() * 2);
       upper.resize(raw.size());
     }
-    ssize_t n = read(fd, raw.data() + kept, raw.size() - kept);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = platform::MakeIoError(errno);
-      return false;
-    }
+    const long n = file.Read(raw.data() + kept, raw.size() - kept, error);
+    if (n < 0) return false;
     const std::size_t size = kept + static_cast<std::size_t>(n);
     UpperCopy(raw.data() + kept, upper.data() + kept, static_cast<std::size_t>(n));
     if (n == 0) {  // the last line may have no end

@@ -9,9 +9,7 @@
 // fileOutput. Then writes fileConfirm with the line "Whew" and deletes
 // fileCriteria. The results and confirmation of an earlier search are gone
 // from the start, so they are never mixed with this one's nor announce it.
-void RunServerSearch(const std::string& fileCriteria, const std::string& fileOutput,
+// False when the results or the confirmation could not be written (the
+// failure is logged).
+bool RunServerSearch(const std::string& fileCriteria, const std::string& fileOutput,
                      const std::string& fileConfirm);
-
-// Where the results are written until they are complete: beside fileOutput,
-// under a name starting with "RESULTS", which the server's scan leaves alone.
-std::string PartialResultsName(const std::string& fileOutput);

@@ -41,81 +41,16 @@ bool StillNamed(int fd, const std::string& name) {
 int OpenFlags(OpenMode mode) {
   switch (mode) {
     case OpenMode::Read:
-      return O_RDONLY | O_CLOEXEC;
+      return O_RDONLY | O_NONBLOCK | O_CLOEXEC;  // a pipe never stalls a reader
     case OpenMode::Write:
       return O_WRONLY | O_CREAT | O_CLOEXEC;  // emptied once locked
     case OpenMode::Append:
       return O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
   }
-  return O_RDONLY | O_CLOEXEC;
+  return O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 }
 
-// ---- replacement through a temporary file, shared by ReplacingWriter and
-// CopyFile ----
-
-void DropReplacement(std::string& tempPath, LockedFile& temp, LockedFile& targetLock) {
-  if (temp.IsOpen()) {
-    temp.Close();
-    unlink(tempPath.c_str());
-  }
-  tempPath.clear();
-  targetLock.Close();
-}
-
-// Locks an existing target and creates the temporary file beside it. The
-// temporary file takes the target's permission bits, else modeForNew (0 keeps
-// the default).
-bool BeginReplacement(const std::string& target, std::string& tempPath, LockedFile& temp,
-                      LockedFile& targetLock, mode_t modeForNew, IoError& error) {
-  mode_t mode = modeForNew;
-  struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
-    // Append mode takes the exclusive lock without emptying the file.
-    if (!targetLock.Open(target, OpenMode::Append, error)) return false;
-    if ((st.st_mode & 07777) != 0) mode = st.st_mode & 07777;
-  }
-  for (int attempt = 0;; ++attempt) {
-    tempPath = TempNameFor(target);
-    int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      close(fd);
-      break;
-    }
-    if (errno != EEXIST || attempt == 100) {
-      error = MakeIoError(errno, target);
-      tempPath.clear();
-      targetLock.Close();
-      return false;
-    }
-  }
-  if (!temp.Open(tempPath, OpenMode::Write, error, false) ||
-      (mode != 0 && fchmod(temp.fd(), mode) != 0)) {
-    if (temp.IsOpen()) error = MakeIoError(errno, tempPath);
-    temp.Close();
-    unlink(tempPath.c_str());
-    tempPath.clear();
-    targetLock.Close();
-    return false;
-  }
-  return true;
-}
-
-bool FinishReplacement(const std::string& target, std::string& tempPath, LockedFile& temp,
-                       LockedFile& targetLock, IoError& error, bool flush = true) {
-  if (!temp.IsOpen()) {
-    error = MakeIoError(EINVAL, target);
-    return false;
-  }
-  if ((flush && fsync(temp.fd()) != 0) || rename(tempPath.c_str(), target.c_str()) != 0) {
-    error = MakeIoError(errno, target);
-    DropReplacement(tempPath, temp, targetLock);
-    return false;
-  }
-  temp.Close();
-  tempPath.clear();
-  targetLock.Close();
-  return true;
-}
+int LockKind(OpenMode mode) { return mode == OpenMode::Read ? LOCK_SH : LOCK_EX; }
 
 }  // namespace
 
@@ -138,10 +73,32 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   return *this;
 }
 
+bool LockedFile::OpenExact(const std::string& path, OpenMode mode) {
+  // Without O_CREAT: a missing exact name may have a case variant to write to.
+  int fd = open(path.c_str(), OpenFlags(mode) & ~O_CREAT);
+  if (fd < 0) return false;
+  struct stat st;
+  // A reader that got in before a replacement reads the whole old version; a
+  // writer must still make sure that it writes to the file of that name.
+  bool opened = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) &&
+                flock(fd, LockKind(mode) | LOCK_NB) == 0 &&
+                (mode == OpenMode::Read || StillNamed(fd, path)) &&
+                (mode != OpenMode::Write || ftruncate(fd, 0) == 0);
+  if (!opened) {
+    close(fd);
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  return true;
+}
+
 bool LockedFile::Open(const std::string& path, OpenMode mode, IoError& error, bool wait) {
   Close();
+  // The common case in three calls; anything else goes the full way below,
+  // which also tells why it failed.
+  if (OpenExact(path, mode)) return true;
   const std::string name = ResolveName(path);
-  const int kind = mode == OpenMode::Read ? LOCK_SH : LOCK_EX;
   const auto deadline = Clock::now() + kLockWait;
   for (int attempt = 0;; ++attempt) {
     int fd = open(name.c_str(), OpenFlags(mode), 0666);
@@ -151,7 +108,7 @@ bool LockedFile::Open(const std::string& path, OpenMode mode, IoError& error, bo
     }
     struct stat st;
     int code = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    if (code == 0) code = TakeLock(fd, kind, wait, deadline);
+    if (code == 0) code = TakeLock(fd, LockKind(mode), wait, deadline);
     if (code == 0 && !StillNamed(fd, name)) code = attempt < kReopenLimit ? -1 : EBUSY;
     if (code == 0 && mode == OpenMode::Write && ftruncate(fd, 0) != 0) code = errno;
     if (code == 0) {
@@ -164,6 +121,27 @@ bool LockedFile::Open(const std::string& path, OpenMode mode, IoError& error, bo
     error = MakeIoError(code, name);
     return false;
   }
+}
+
+bool LockedFile::CreateNew(const std::string& path, IoError& error) {
+  Close();
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = MakeIoError(errno, path);
+    return false;
+  }
+  // Nobody else knows the new name yet, so the lock is free; a file that is
+  // created empty is not emptied again (on some file systems that would make
+  // its close wait for the disk).
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = MakeIoError(errno, path);
+    close(fd);
+    unlink(path.c_str());
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  return true;
 }
 
 void LockedFile::Close() {
@@ -275,21 +253,9 @@ bool CopyFile(const std::string& source, const std::string& destination, IoError
     error = MakeIoError(EINVAL, to);
     return false;
   }
-
-  std::string tempPath;
-  LockedFile temp, targetLock;
-  if (!BeginReplacement(to, tempPath, temp, targetLock, sourceStat.st_mode & 07777, error))
-    return false;
-  char buffer[kReadChunk];
-  for (;;) {
-    long n = in.Read(buffer, sizeof buffer, error);
-    if (n == 0) break;
-    if (n < 0 || !temp.Write(std::string_view(buffer, static_cast<std::size_t>(n)), error)) {
-      DropReplacement(tempPath, temp, targetLock);
-      return false;
-    }
-  }
-  return FinishReplacement(to, tempPath, temp, targetLock, error, flush);
+  ReplacingWriter out;
+  return out.Open(to, error, sourceStat.st_mode & 07777) && out.CopyFrom(in, error) &&
+         out.Commit(error, flush);
 }
 
 bool MakeFolder(const std::string& path) {
@@ -298,33 +264,5 @@ bool MakeFolder(const std::string& path) {
   struct stat st;
   return errno == EEXIST && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-// ---- an atomic writer ----------------------------------------------------------
-
-ReplacingWriter::~ReplacingWriter() {
-  if (IsOpen()) {
-    IoError ignored;
-    Commit(ignored);
-  }
-}
-
-bool ReplacingWriter::Open(const std::string& path, IoError& error) {
-  Abandon();
-  target_ = ResolveName(path);
-  return BeginReplacement(target_, tempPath_, temp_, targetLock_, 0, error);
-}
-
-bool ReplacingWriter::Write(std::string_view data, IoError& error) {
-  if (temp_.Write(data, error)) return true;
-  // Whatever was written is incomplete: never let it replace the target.
-  Abandon();
-  return false;
-}
-
-bool ReplacingWriter::Commit(IoError& error) {
-  return FinishReplacement(target_, tempPath_, temp_, targetLock_, error);
-}
-
-void ReplacingWriter::Abandon() { DropReplacement(tempPath_, temp_, targetLock_); }
 
 }  // namespace platform

@@ -15,12 +15,15 @@ namespace testing_support {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-XXXXXX").string();
+  TempFolder() : TempFolder(std::filesystem::temp_directory_path().string()) {}
+  // A folder made inside parent; its path is "" when it could not be made.
+  explicit TempFolder(const std::string& parent) {
+    std::string pattern = parent + "/orvanta-XXXXXX";
     char* made = mkdtemp(pattern.data());
     path_ = made ? made : "";
   }
   ~TempFolder() {
+    if (path_.empty()) return;
     std::error_code ignored;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
@@ -29,8 +32,8 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  // The folder with a trailing "/".
-  std::string path() const { return path_ + "/"; }
+  // The folder with a trailing "/" ("" when it could not be made).
+  std::string path() const { return path_.empty() ? "" : path_ + "/"; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
