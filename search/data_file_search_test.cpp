@@ -99,9 +99,10 @@ TEST_F(SearchDataFileTest, TheDetailIsUpperCasedForTheCaller) {
 TEST_F(SearchDataFileTest, AnEmptyPathHasNoBlock) {
   std::string detail = "x";
   bool written = true;
-  EXPECT_EQ(
-      WrittenBy([&](platform::ReplacingWriter& out) { written = SearchDataFile("", detail, "", "", "", out); }),
-      "");
+  EXPECT_EQ(WrittenBy([&](platform::ReplacingWriter& out) {
+              written = SearchDataFile("", detail, "", "", "", out);
+            }),
+            "");
   EXPECT_FALSE(written);
 }
 

@@ -30,9 +30,11 @@ bool isThreePaths(const std::vector<std::string>& parts) {
   return true;
 }
 
-// The real folder a path lies in; a bare name lies in the working folder.
+// The real folder a file lies in ("" when there is none); a bare name lies
+// in the working folder.
 std::string realFolderOf(const std::string& path) {
   const std::string folder = GetFolderFromPath(path);
+  if (!isPlainName(path.substr(folder.size()))) return "";
   return platform::RealFolder(folder.empty() ? "." : folder);
 }
 
@@ -43,7 +45,7 @@ bool isOneSearchFolder(const std::vector<std::string>& paths) {
   const std::string folder = realFolderOf(paths.front());
   if (folder.empty()) return false;
   for (const std::string& path : paths)
-    if (!isPlainName(GetFileNameFromPath(path)) || realFolderOf(path) != folder) return false;
+    if (realFolderOf(path) != folder) return false;
   return folder == platform::RealFolder(platform::ProgramFolder()) || isInUsersFolder(folder);
 }
 

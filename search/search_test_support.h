@@ -10,8 +10,8 @@
 
 #include "foundation/test_support.h"
 #include "gatherer_startup.h"
-#include "platform/test_support.h"
 #include "platform/files.h"
+#include "platform/test_support.h"
 #include "search_state.h"
 #include "users/cusers.h"
 

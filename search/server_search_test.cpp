@@ -116,7 +116,8 @@ TEST_F(RunServerSearchTest, WhileTheSearchRunsNoAnswerIsThereToBeRead) {
   ASSERT_EQ(watcher.present.size(), 1u);
   EXPECT_TRUE(std::regex_match(watcher.present[0], std::regex(R"(\.RESULTS\.TXT\.tmp\.\d+\.\d+)")))
       << watcher.present[0];
-  EXPECT_EQ(platform::ListFiles(folder), (std::vector<std::string>{"RESULTS.TXT", "RESULTS.TXT.OK"}));
+  EXPECT_EQ(platform::ListFiles(folder),
+            (std::vector<std::string>{"RESULTS.TXT", "RESULTS.TXT.OK"}));
   EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
 }
 

@@ -2,13 +2,18 @@
 // file shorthands.
 #pragma once
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/program.h"
 
 namespace testing_support {
@@ -86,5 +91,11 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Ends a child at once, as a crash would, and reaps it.
+inline void KillChild(pid_t pid) {
+  kill(pid, SIGKILL);
+  while (!platform::ChildEnded(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 }  // namespace testing_support
