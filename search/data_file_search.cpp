@@ -37,9 +37,7 @@ bool SearchDataFile(const std::string& path, std::string& detail, const std::str
                     platform::ReplacingWriter& out) {
   if (path.empty()) return false;
   detail = platform::UpperAscii(detail);
-  // A failed write abandons out, and every later write fails at once; the
-  // search's owner reports it.
-  platform::IoError ignored;
+  platform::IoError ignored;  // a failed write is reported by out's owner
   out.Write(kLineEnd, ignored);
   out.Write(BlockHeader(path), ignored);
   out.Write(kLineEnd, ignored);

@@ -116,6 +116,9 @@ class LockedFile {
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
+  // The length of a regular file once its lock was taken (0 after emptying
+  // it); -1 for anything else, such as a pipe.
+  std::int64_t SizeWhenOpened() const { return sizeWhenOpened_; }
 
   // Writes all of data in one write() where the kernel allows it.
   bool Write(std::string_view data, IoError& error);
@@ -124,9 +127,11 @@ class LockedFile {
 
  private:
   bool OpenExact(const std::string& path, OpenMode mode);
+  void Opened(int fd, const std::string& path, std::int64_t size);
 
   int fd_ = -1;
   std::string path_;
+  std::int64_t sizeWhenOpened_ = -1;
 };
 
 // ---- whole-file operations -----------------------------------------------

@@ -237,8 +237,26 @@ TEST_F(FilesTest, AReaderNeverWaitsForAPipe) {
   IoError error;
   LockedFile file;
   ASSERT_TRUE(file.Open(Path("pipe"), OpenMode::Read, error));  // no writer: would block
+  EXPECT_EQ(file.SizeWhenOpened(), -1);                         // no length to go by
   char buffer[8];
   EXPECT_EQ(file.Read(buffer, sizeof buffer, error), 0);
+}
+
+TEST_F(FilesTest, SizeWhenOpenedIsTheLengthOnceLocked) {
+  IoError error;
+  LockedFile file;
+  EXPECT_EQ(file.SizeWhenOpened(), -1);
+  for (OpenMode mode : {OpenMode::Read, OpenMode::Append, OpenMode::Write}) {
+    Write("Data.txt", "abc");
+    for (const char* name : {"Data.txt", "DATA.TXT"}) {
+      ASSERT_TRUE(file.Open(Path(name), mode, error)) << name;
+      EXPECT_EQ(file.SizeWhenOpened(), mode == OpenMode::Write ? 0 : 3) << name;
+    }
+    file.Close();
+    EXPECT_EQ(file.SizeWhenOpened(), -1);
+  }
+  ASSERT_TRUE(file.CreateNew(Path("new.txt"), error));
+  EXPECT_EQ(file.SizeWhenOpened(), 0);
 }
 
 TEST_F(FilesTest, CreateNewMakesOnlyANewFileAndHoldsIt) {

@@ -31,10 +31,11 @@ int TakeLock(int fd, int kind, bool wait, Clock::time_point deadline) {
   }
 }
 
-// Whether the name still leads to the open file: a file renamed over the name
-// or deleted while we waited for its lock is not the one the caller meant.
-bool StillNamed(int fd, const std::string& name) {
-  struct stat opened, named;
+// Whether the name still leads to the open file, whose state is left in
+// opened: a file renamed over the name or deleted while we waited for its
+// lock is not the one the caller meant.
+bool StillNamed(int fd, const std::string& name, struct stat& opened) {
+  struct stat named;
   return fstat(fd, &opened) == 0 && stat(name.c_str(), &named) == 0 && SameFile(opened, named);
 }
 
@@ -52,6 +53,11 @@ int OpenFlags(OpenMode mode) {
 
 int LockKind(OpenMode mode) { return mode == OpenMode::Read ? LOCK_SH : LOCK_EX; }
 
+std::int64_t SizeOnceLocked(OpenMode mode, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return -1;
+  return mode == OpenMode::Write ? 0 : st.st_size;
+}
+
 }  // namespace
 
 // ---- open files with their locks ----------------------------------------
@@ -59,7 +65,7 @@ int LockKind(OpenMode mode) { return mode == OpenMode::Read ? LOCK_SH : LOCK_EX;
 LockedFile::~LockedFile() { Close(); }
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)) {
+    : fd_(other.fd_), path_(std::move(other.path_)), sizeWhenOpened_(other.sizeWhenOpened_) {
   other.fd_ = -1;
 }
 
@@ -68,9 +74,16 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
     Close();
     fd_ = other.fd_;
     path_ = std::move(other.path_);
+    sizeWhenOpened_ = other.sizeWhenOpened_;
     other.fd_ = -1;
   }
   return *this;
+}
+
+void LockedFile::Opened(int fd, const std::string& path, std::int64_t size) {
+  fd_ = fd;
+  path_ = path;
+  sizeWhenOpened_ = size;
 }
 
 bool LockedFile::OpenExact(const std::string& path, OpenMode mode) {
@@ -78,18 +91,17 @@ bool LockedFile::OpenExact(const std::string& path, OpenMode mode) {
   int fd = open(path.c_str(), OpenFlags(mode) & ~O_CREAT);
   if (fd < 0) return false;
   struct stat st;
-  // A reader that got in before a replacement reads the whole old version; a
+  // The lock before the size, so that the size is the one the lock keeps. A
+  // reader that got in before a replacement reads the whole old version; a
   // writer must still make sure that it writes to the file of that name.
-  bool opened = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) &&
-                flock(fd, LockKind(mode) | LOCK_NB) == 0 &&
-                (mode == OpenMode::Read || StillNamed(fd, path)) &&
+  bool opened = flock(fd, LockKind(mode) | LOCK_NB) == 0 && fstat(fd, &st) == 0 &&
+                !S_ISDIR(st.st_mode) && (mode == OpenMode::Read || StillNamed(fd, path, st)) &&
                 (mode != OpenMode::Write || ftruncate(fd, 0) == 0);
   if (!opened) {
     close(fd);
     return false;
   }
-  fd_ = fd;
-  path_ = path;
+  Opened(fd, path, SizeOnceLocked(mode, st));
   return true;
 }
 
@@ -109,11 +121,10 @@ bool LockedFile::Open(const std::string& path, OpenMode mode, IoError& error, bo
     struct stat st;
     int code = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
     if (code == 0) code = TakeLock(fd, LockKind(mode), wait, deadline);
-    if (code == 0 && !StillNamed(fd, name)) code = attempt < kReopenLimit ? -1 : EBUSY;
+    if (code == 0 && !StillNamed(fd, name, st)) code = attempt < kReopenLimit ? -1 : EBUSY;
     if (code == 0 && mode == OpenMode::Write && ftruncate(fd, 0) != 0) code = errno;
     if (code == 0) {
-      fd_ = fd;
-      path_ = name;
+      Opened(fd, name, SizeOnceLocked(mode, st));
       return true;
     }
     close(fd);
@@ -130,17 +141,16 @@ bool LockedFile::CreateNew(const std::string& path, IoError& error) {
     error = MakeIoError(errno, path);
     return false;
   }
-  // Nobody else knows the new name yet, so the lock is free; a file that is
-  // created empty is not emptied again (on some file systems that would make
-  // its close wait for the disk).
+  // Nobody else knows the new name yet, so the lock is free. The new file is
+  // not emptied again: ext4 starts writing out a file emptied in place as
+  // soon as it is closed, which would cost a large results file its speed.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     error = MakeIoError(errno, path);
     close(fd);
     unlink(path.c_str());
     return false;
   }
-  fd_ = fd;
-  path_ = path;
+  Opened(fd, path, 0);
   return true;
 }
 
@@ -148,6 +158,7 @@ void LockedFile::Close() {
   if (fd_ >= 0) close(fd_);  // closing the description releases its flock
   fd_ = -1;
   path_.clear();
+  sizeWhenOpened_ = -1;
 }
 
 bool LockedFile::Write(std::string_view data, IoError& error) {
@@ -224,7 +235,7 @@ bool DeleteFile(const std::string& path, IoError& error) {
     struct stat st;
     int code = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
     if (code == 0) code = TakeLock(fd, LOCK_EX, false, Clock::now());
-    if (code == 0 && !StillNamed(fd, name)) code = attempt < kReopenLimit ? -1 : EBUSY;
+    if (code == 0 && !StillNamed(fd, name, st)) code = attempt < kReopenLimit ? -1 : EBUSY;
     if (code == 0 && unlink(name.c_str()) != 0) code = errno;
     close(fd);
     if (code == -1) continue;

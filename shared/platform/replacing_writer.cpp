@@ -98,19 +98,15 @@ bool ReplacingWriter::CopyFrom(LockedFile& source, IoError& error) {
     error = failure_ ? failure_ : MakeIoError(EBADF, target_);
     return false;
   }
-  struct stat st;
-  if (fstat(source.fd(), &st) != 0) {
-    error = MakeIoError(errno, source.path());
-    return false;
-  }
   // Small files join the buffer, so thousands of them cost few writes;
   // larger ones are copied by the kernel without passing through this
-  // process, which saves copying them twice.
-  if (!S_ISREG(st.st_mode))
-    return CopyByReading(source, std::numeric_limits<std::int64_t>::max(), error);
-  if (st.st_size < kSmallFile) return CopyByReading(source, st.st_size, error);
+  // process, which saves copying them twice. A regular file is copied as
+  // long as it was when opened, which its lock has kept it.
+  const std::int64_t size = source.SizeWhenOpened();
+  if (size < 0) return CopyByReading(source, std::numeric_limits<std::int64_t>::max(), error);
+  if (size < kSmallFile) return CopyByReading(source, size, error);
   if (!Flush(error)) return false;
-  off_t left = st.st_size;
+  off_t left = size;
   while (left > 0) {
     ssize_t n =
         copy_file_range(source.fd(), nullptr, temp_.fd(), nullptr, static_cast<size_t>(left), 0);
@@ -129,16 +125,17 @@ bool ReplacingWriter::CopyFrom(LockedFile& source, IoError& error) {
 }
 
 bool ReplacingWriter::CopyByReading(LockedFile& source, std::int64_t size, IoError& error) {
-  // Up to size bytes, the length when the copy began; a regular file is not
-  // read again for an end it has already reached.
+  // Up to size bytes: a regular file is not read again for an end it has
+  // already reached.
   std::int64_t copied = 0;
   for (;;) {
+    if (copied >= size) return true;
     if (used_ == kBufferSize && !Flush(error)) return false;
     long n = source.Read(buffer_.get() + used_, kBufferSize - used_, error);
     if (n < 0) return false;
     used_ += static_cast<std::size_t>(n);
     copied += n;
-    if (n == 0 || copied >= size) return true;
+    if (n == 0) return true;
   }
 }
 
