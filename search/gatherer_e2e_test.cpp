@@ -2,6 +2,7 @@
 // three paths on its command line, no display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -320,8 +321,10 @@ TEST_F(GathererProgramTest, AKilledSearchLeavesNothingThatPassesForResults) {
   const std::regex ours(R"(\.RESULTS\.TXT\.tmp\.)" + std::to_string(child.pid) + R"(\.\d+)");
   std::string partial;
   const bool writing = WaitUntil([&] {
+    std::error_code gone;  // renamed into place the moment the worker ends
     for (const std::string& name : RawNames(folder))
-      if (std::regex_match(name, ours) && std::filesystem::file_size(folder + name) > large.size())
+      if (std::regex_match(name, ours) &&
+          std::filesystem::file_size(folder + name, gone) > large.size() && !gone)
         partial = name;
     return !partial.empty() || platform::ChildEnded(child.pid);
   });
