@@ -10,8 +10,11 @@ namespace {
 
 constexpr char kLineEnd[] = "\r\n";
 
+// Both run for every searched file, so they copy no more than they must.
 bool isPendingRequests(const std::string& path) {
-  return platform::EqualsNoCase(GetFileNameFromPath(path), kPendingRequestsName);
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator != std::string::npos &&
+         platform::EqualsNoCase(std::string_view(path).substr(separator + 1), kPendingRequestsName);
 }
 
 std::string folderNameOf(const std::string& path) {
@@ -29,7 +32,10 @@ bool AsksForEverything(const std::string& upperDetail) {
 std::string BlockHeader(const std::string& path) {
   if (isPendingRequests(path))
     return "; ----- Searching Tentative Appointments for ." + folderNameOf(path) + " -----------";
-  return "; ----- Searching " + path + " -----------";
+  constexpr std::string_view kStart = "; ----- Searching ", kEnd = " -----------";
+  std::string header;
+  header.reserve(kStart.size() + path.size() + kEnd.size());
+  return header.append(kStart).append(path).append(kEnd);
 }
 
 bool SearchDataFile(const std::string& path, std::string& detail, const std::string& reference,
