@@ -1,9 +1,5 @@
 #include "data_file_search.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include "data_file_lists.h"
 #include "foundation/path_utils.h"
 #include "foundation/program_log.h"
@@ -14,36 +10,11 @@ namespace {
 
 constexpr char kLineEnd[] = "\r\n";
 
-// The file open for reading under a shared lock. The plain open serves the
-// common case in three calls; a name in another case, or a file that another
-// program holds, goes the platform's way (name resolution, bounded wait).
-class SearchedFile {
- public:
-  bool Open(const std::string& path, platform::IoError& error) {
-    fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a pipe never stalls it
-    if (fd_ >= 0 && flock(fd_, LOCK_SH | LOCK_NB) == 0) return true;
-    Close();
-    if (!locked_.Open(path, platform::OpenMode::Read, error)) return false;
-    fd_ = locked_.fd();
-    return true;
-  }
-  int fd() const { return fd_; }
-  void Close() {
-    if (locked_.IsOpen())
-      locked_.Close();
-    else if (fd_ >= 0)
-      close(fd_);
-    fd_ = -1;
-  }
-  ~SearchedFile() { Close(); }
-
- private:
-  int fd_ = -1;
-  platform::LockedFile locked_;
-};
-
+// Both run for every searched file, so they copy no more than they must.
 bool isPendingRequests(const std::string& path) {
-  return platform::EqualsNoCase(GetFileNameFromPath(path), kPendingRequestsName);
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator != std::string::npos &&
+         platform::EqualsNoCase(std::string_view(path).substr(separator + 1), kPendingRequestsName);
 }
 
 std::string folderNameOf(const std::string& path) {
@@ -61,32 +32,37 @@ bool AsksForEverything(const std::string& upperDetail) {
 std::string BlockHeader(const std::string& path) {
   if (isPendingRequests(path))
     return "; ----- Searching Tentative Appointments for ." + folderNameOf(path) + " -----------";
-  return "; ----- Searching " + path + " -----------";
+  constexpr std::string_view kStart = "; ----- Searching ", kEnd = " -----------";
+  std::string header;
+  header.reserve(kStart.size() + path.size() + kEnd.size());
+  return header.append(kStart).append(path).append(kEnd);
 }
 
 bool SearchDataFile(const std::string& path, std::string& detail, const std::string& reference,
-                    const std::string& dateStart, const std::string& dateEnd, ResultsWriter& out) {
+                    const std::string& dateStart, const std::string& dateEnd,
+                    platform::ReplacingWriter& out) {
   if (path.empty()) return false;
   detail = platform::UpperAscii(detail);
-  out.Write(kLineEnd);
-  out.Write(BlockHeader(path));
-  out.Write(kLineEnd);
+  platform::IoError ignored;  // a failed write is reported by out's owner
+  out.Write(kLineEnd, ignored);
+  out.Write(BlockHeader(path), ignored);
+  out.Write(kLineEnd, ignored);
 
-  SearchedFile file;
+  platform::LockedFile file;
   platform::IoError error;
-  bool read = file.Open(path, error);
+  bool read = file.Open(path, platform::OpenMode::Read, error);
   if (read && AsksForEverything(detail)) {
-    read = out.CopyFrom(file.fd(), error);
-    if (read) out.Write(kLineEnd);
+    read = out.CopyFrom(file, error);
+    if (read) out.Write(kLineEnd, ignored);
   } else if (read && detail.find_first_of("\r\n") == std::string::npos) {
     // A text with a line break in it is on no single line.
-    read = WriteMatchingLines(file.fd(), detail, out, error);
+    read = WriteMatchingLines(file, detail, out, error);
   }
-  if (!read) {
+  if (!read && out.IsOpen()) {
     programLog().log("Error searching the file " + path + " - " + error.description, 0);
-    out.Write("Error searching the file " + path);
-    out.Write(kLineEnd);
+    out.Write("Error searching the file " + path, ignored);
+    out.Write(kLineEnd, ignored);
   }
-  out.Write(kLineEnd);  // the end of the block's own line
+  out.Write(kLineEnd, ignored);  // the end of the block's own line
   return true;
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "results_writer.h"
+#include "platform/files.h"
 
 // "", " ", "*" and a single double quote ask for every file whole.
 bool AsksForEverything(const std::string& upperDetail);
@@ -19,6 +19,7 @@ std::string BlockHeader(const std::string& path);
 // still gets its block. A file that cannot be read gets "Error searching the
 // file " and its path as its block's text. detail is upper-cased in place;
 // reference and the dates play no part here. False only for an empty path,
-// which has no block.
+// which has no block. A failed write abandons out, which then says why.
 bool SearchDataFile(const std::string& path, std::string& detail, const std::string& reference,
-                    const std::string& dateStart, const std::string& dateEnd, ResultsWriter& out);
+                    const std::string& dateStart, const std::string& dateEnd,
+                    platform::ReplacingWriter& out);

@@ -20,7 +20,7 @@ using search_test::WrittenBy;
 using testing_support::TempFolder;
 
 std::string Search(const std::string& path, std::string detail) {
-  return WrittenBy([&](ResultsWriter& out) {
+  return WrittenBy([&](platform::ReplacingWriter& out) {
     SearchDataFile(path, detail, "ref", "19000101", "21001231", out);
   });
 }
@@ -92,16 +92,17 @@ TEST_F(SearchDataFileTest, LinesHoldingTheDetailInAnyCaseAreWrittenAsRead) {
 TEST_F(SearchDataFileTest, TheDetailIsUpperCasedForTheCaller) {
   const std::string path = Put("x\r\n");
   std::string detail = "lunch";
-  WrittenBy([&](ResultsWriter& out) { SearchDataFile(path, detail, "", "", "", out); });
+  WrittenBy([&](platform::ReplacingWriter& out) { SearchDataFile(path, detail, "", "", "", out); });
   EXPECT_EQ(detail, "LUNCH");
 }
 
 TEST_F(SearchDataFileTest, AnEmptyPathHasNoBlock) {
   std::string detail = "x";
   bool written = true;
-  EXPECT_EQ(
-      WrittenBy([&](ResultsWriter& out) { written = SearchDataFile("", detail, "", "", "", out); }),
-      "");
+  EXPECT_EQ(WrittenBy([&](platform::ReplacingWriter& out) {
+              written = SearchDataFile("", detail, "", "", "", out);
+            }),
+            "");
   EXPECT_FALSE(written);
 }
 
@@ -164,28 +165,6 @@ TEST_F(SearchDataFileTest, RandomFilesGiveWhatALineByLineSearchGives) {
       EXPECT_EQ(Search(path, detail), Block(DataHeader(path), expected));
     }
   }
-}
-
-TEST(ResultsWriterTest, WritesAndCopiedFilesOfEverySizeKeepTheirOrder) {
-  // Small files are read into the buffer, large ones copied by the kernel;
-  // either way the output is written, buffered and copied text in order.
-  TempFolder folder;
-  const std::string small = "small file\r\n", large(3 << 20, 'b');
-  WriteFile(folder / "small", small);
-  WriteFile(folder / "large", large);
-  WriteFile(folder / "empty", "");
-  const std::string written = WrittenBy([&](ResultsWriter& out) {
-    for (const char* name : {"small", "large", "empty", "large", "small"}) {
-      out.Write(std::string("<") + name + ">");
-      platform::LockedFile source;
-      platform::IoError error;
-      ASSERT_TRUE(source.Open(folder / name, platform::OpenMode::Read, error));
-      EXPECT_TRUE(out.CopyFrom(source.fd(), error));
-    }
-    out.Write(large);
-  });
-  EXPECT_EQ(written, "<small>" + small + "<large>" + large + "<empty><large>" + large + "<small>" +
-                         small + large);
 }
 
 }  // namespace

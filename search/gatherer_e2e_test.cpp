@@ -1,11 +1,13 @@
 // The real Gatherer as the server starts it: a program folder of its own,
 // three paths on its command line, no display.
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <regex>
 #include <thread>
 
 #include "platform/process.h"
@@ -62,22 +64,56 @@ class GathererProgramTest : public ::testing::Test {
               Record("20031030", "Lunch meeting?") + "\r\n");
   }
 
-  // Runs the program to its end, with no display or the one given; its exit
-  // status, or -1 when it had to be killed after a minute.
-  int Run(const std::vector<std::string>& arguments, const std::string& display = "") {
+  // Runs the program to its end, with no display or the one given, in the
+  // working folder given or the installation's; its exit status, or -1 when
+  // it had to be killed after a minute.
+  int Run(const std::vector<std::string>& arguments, const std::string& display = "",
+          const std::string& workingFolder = "") {
     DisplayEnvironment environment(display);
-    platform::Spawned child = platform::SpawnProgram(program, arguments, install.root);
+    platform::Spawned child = platform::SpawnProgram(
+        program, arguments, workingFolder.empty() ? install.root : workingFolder);
     if (!child.started()) return -1;
     int code = -1;
-    for (int i = 0; i < 60000; ++i) {
-      if (platform::ChildEnded(child.pid, &code)) return code;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    kill(child.pid, SIGKILL);
-    while (!platform::ChildEnded(child.pid, &code))
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (WaitUntil([&] { return platform::ChildEnded(child.pid, &code); })) return code;
+    testing_support::KillChild(child.pid);
     return -1;
   }
+
+  static bool WaitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  // Every name below the installation's folder with its content, what a
+  // link points to, or that it is a folder.
+  std::map<std::string, std::string> Snapshot() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(install.root)) {
+      const std::string name = entry.path().string().substr(install.root.size());
+      if (entry.is_symlink())
+        entries[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+      else if (entry.is_directory())
+        entries[name] = "folder";
+      else
+        entries[name] = ReadFile(entry.path());
+    }
+    return entries;
+  }
+
+  // The names in a folder, "." names included.
+  static std::vector<std::string> RawNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string ProgramLog() const { return ReadFile(install.program / "Gatherer.log"); }
 
   search_test::SearchInstallation install;
   const std::string program = install.program / "Gatherer";
@@ -166,6 +202,152 @@ TEST_F(GathererProgramTest, EndsWithoutASearchOnAnIncompleteCommandLine) {
 TEST_F(GathererProgramTest, StartedByHandWithoutADisplayItPrintsItsUsageAndEnds) {
   EXPECT_EQ(Run({}), 2);
   EXPECT_FALSE(Exists(install.program / "svr_timing.log"));
+}
+
+TEST_F(GathererProgramTest, PathsOutsideOneSearchFolderTouchNothing) {
+  // A search reads, writes and deletes its three files: anywhere but in one
+  // user folder or the program folder that could destroy a file.
+  const std::string sibling = install.root + "sibling/";
+  std::filesystem::create_directories(sibling);
+  WriteFile(sibling + "keep.txt", "[search]\r\ndetail=\r\n");
+  WriteFile(install.users + "REQUEST.TXT", "[search]\r\ndetail=\r\n");
+  WriteFile(criteria, "[search]\r\ndetail=\r\n");
+  std::filesystem::create_directory_symlink(sibling, folder + "out");
+  struct Case {
+    const char* what;
+    std::string workingFolder;
+    std::string commandLine;
+  } cases[] = {
+      {"a sibling folder, as the client's own folder sees it", folder,
+       "../../sibling/keep.txt, res.txt, res.txt.OK"},
+      {"all three in a sibling folder", install.root,
+       "sibling/keep.txt, sibling/res.txt, sibling/res.txt.OK"},
+      {"all three in a sibling folder, by full paths", "",
+       sibling + "keep.txt, " + sibling + "res.txt, " + sibling + "res.txt.OK"},
+      {"out of a user folder by \"..\"", "",
+       folder + "../../sibling/keep.txt, " + folder + "../../sibling/res.txt, " + folder +
+           "../../sibling/res.txt.OK"},
+      {"out of a user folder by a link", "",
+       folder + "out/keep.txt, " + folder + "out/res.txt, " + folder + "out/res.txt.OK"},
+      {"two user folders", "",
+       criteria + ", " + install.UserFolder("Bob") + "RESULTS.TXT, " + install.UserFolder("Bob") +
+           "RESULTS.TXT.OK"},
+      {"the users folder itself", "",
+       install.users + "REQUEST.TXT, " + install.users + "RESULTS.TXT, " + install.users +
+           "RESULTS.TXT.OK"},
+      {"the data folder", "",
+       install.DataFile("D200310.Ann") + ", " + install.data + "RESULTS.TXT, " + install.data +
+           "RESULTS.TXT.OK"},
+      {"a name that is no file's", "", folder + "..,  " + results + ", " + confirmation},
+  };
+  const auto before = Snapshot();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": " + c.commandLine);
+    std::filesystem::remove(install.program / "Gatherer.log");
+    EXPECT_EQ(Run({c.commandLine}, "", c.workingFolder), 2);
+    EXPECT_TRUE(Snapshot() == before) << "a file below the installation changed";
+    EXPECT_NE(ProgramLog().find("Gatherer : the three paths must lie in one user folder or the "
+                                "program folder - nothing searched"),
+              std::string::npos)
+        << ProgramLog();
+    EXPECT_FALSE(Exists(install.program / "svr_timing.log"));
+  }
+}
+
+TEST_F(GathererProgramTest, PathsInOneUserFolderOrTheProgramFolderAreSearched) {
+  const std::string inProgram = install.program.path();
+  struct Case {
+    const char* what;
+    std::string workingFolder;
+    std::string folder;  // where the three files are
+    std::string commandLine;
+  } cases[] = {
+      {"a user folder, relative to the working folder", folder, folder,
+       "REQUEST.TXT_IN_PROGRESS, RESULTS.TXT, RESULTS.TXT.OK"},
+      {"a user folder by way of \"..\"", "", folder,
+       install.UserFolder("Bob") + "../Ann/REQUEST.TXT_IN_PROGRESS, " + results + ", " +
+           confirmation},
+      {"the program folder", "", inProgram,
+       inProgram + "REQUEST.TXT_IN_PROGRESS, " + inProgram + "RESULTS.TXT, " + inProgram +
+           "RESULTS.TXT.OK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": " + c.commandLine);
+    WriteFile(c.folder + "REQUEST.TXT_IN_PROGRESS", "[search]\r\ndetail=report\r\n");
+    EXPECT_EQ(Run({c.commandLine}, "", c.workingFolder), 0);
+    EXPECT_NE(ReadFile(c.folder + "RESULTS.TXT").find(Record("20031021", "Report")),
+              std::string::npos);
+    EXPECT_EQ(ReadFile(c.folder + "RESULTS.TXT.OK"), "Whew\r\n");
+    EXPECT_FALSE(Exists(c.folder + "REQUEST.TXT_IN_PROGRESS"));
+  }
+}
+
+TEST_F(GathererProgramTest, ResultsThatCannotBeWrittenEndTheRunWithAFailure) {
+  WriteFile(criteria, "[search]\r\ndetail=lunch\r\n");
+  const std::string tooLong = folder + std::string(300, 'R');  // no file system takes it
+  EXPECT_EQ(Run({criteria + ", " + tooLong + ", " + confirmation}), 1);
+  EXPECT_NE(ProgramLog().find("Gatherer : could not write the results file " + tooLong +
+                              " - File name too long"),
+            std::string::npos)
+      << ProgramLog();
+  // The search is over all the same: confirmed, and nothing half-written left.
+  EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
+  EXPECT_EQ(RawNames(folder), std::vector<std::string>{"RESULTS.TXT.OK"});
+}
+
+TEST_F(GathererProgramTest, AKilledSearchLeavesNothingThatPassesForResults) {
+  // A large first file, then files that this test holds, each of which keeps
+  // the worker waiting for its lock: it is killed while it waits, with part
+  // of its results written.
+  const std::string lunch = Record("20010116", "lunch") + "\r\n";
+  std::string large;
+  while (large.size() < (3 << 20)) large += Record("20010115", "Report") + "\r\n";
+  large += lunch;
+  install.PutDataFile("D200101.Ann", large);
+  std::vector<std::string> names{"D200101.Ann"};
+  std::vector<platform::LockedFile> held(60);
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    names.push_back("D2002" + std::to_string(10 + i) + ".Ann");  // not a month: never mind
+    install.PutDataFile(names.back(), "");
+    platform::IoError error;
+    ASSERT_TRUE(held[i].Open(install.DataFile(names.back()), platform::OpenMode::Append, error));
+  }
+  install.WriteIndex(names);
+  WriteFile(criteria, "[search]\r\ndetail=*\r\n");
+
+  platform::Spawned child =
+      platform::SpawnProgram(program, {criteria + ", " + results + ", " + confirmation});
+  ASSERT_TRUE(child.started());
+  const std::regex ours(R"(\.RESULTS\.TXT\.tmp\.)" + std::to_string(child.pid) + R"(\.\d+)");
+  std::string partial;
+  const bool writing = WaitUntil([&] {
+    std::error_code gone;  // renamed into place the moment the worker ends
+    for (const std::string& name : RawNames(folder))
+      if (std::regex_match(name, ours) &&
+          std::filesystem::file_size(folder + name, gone) > large.size() && !gone)
+        partial = name;
+    return !partial.empty() || platform::ChildEnded(child.pid);
+  });
+  ASSERT_FALSE(partial.empty()) << (writing ? "the worker ended before it was seen writing"
+                                            : "the worker was not seen writing in a minute");
+  testing_support::KillChild(child.pid);
+  held.clear();
+
+  // Only the dead worker's temporary file is left beside the request; the
+  // scan's listing passes over it.
+  EXPECT_EQ(RawNames(folder), (std::vector<std::string>{partial, "REQUEST.TXT_IN_PROGRESS"}));
+  EXPECT_EQ(platform::ListFiles(folder), std::vector<std::string>{"REQUEST.TXT_IN_PROGRESS"});
+
+  // The next search answers in full.
+  WriteFile(criteria, "[search]\r\ndetail=lunch\r\n");
+  ASSERT_EQ(Run({criteria + ", " + results + ", " + confirmation}), 0);
+  std::string expected = Block(DataHeader(install.DataFile("D200101.Ann")), lunch);
+  for (std::size_t i = 1; i < names.size(); ++i)
+    expected += Block(DataHeader(install.DataFile(names[i])), "");
+  expected += Block("; ----- Searching Tentative Appointments for .Joanne -----------",
+                    Record("20031030", "Lunch meeting?") + "\r\n");
+  EXPECT_TRUE(ReadFile(results) == expected) << "the results differ";
+  EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "foundation/settings_access.h"
 #include "foundation/text_file_utils.h"
 #include "foundation/text_utils.h"
+#include "platform/files.h"
+#include "platform/program.h"
 #include "search_state.h"
 #include "server_search.h"
 #include "users/cusers.h"
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr int kBadCommandLine = 2;
+constexpr int kNotAnswered = 1;
 
 void logTiming(const std::string& text) {
   programLog().pimlog(inProgramFolder("svr_timing.log"), text, 1, 0, "");
@@ -25,6 +28,25 @@ bool isThreePaths(const std::vector<std::string>& parts) {
   for (const std::string& part : parts)
     if (part.empty()) return false;
   return true;
+}
+
+// The real folder a file lies in ("" when there is none); a bare name lies
+// in the working folder.
+std::string realFolderOf(const std::string& path) {
+  const std::string folder = GetFolderFromPath(path);
+  if (!isPlainName(path.substr(folder.size()))) return "";
+  return platform::RealFolder(folder.empty() ? "." : folder);
+}
+
+// A search reads, writes and deletes files in one folder: a user folder, or
+// the program folder for the power-search window. Anything else on the
+// command line could make it delete or overwrite a file anywhere.
+bool isOneSearchFolder(const std::vector<std::string>& paths) {
+  const std::string folder = realFolderOf(paths.front());
+  if (folder.empty()) return false;
+  for (const std::string& path : paths)
+    if (realFolderOf(path) != folder) return false;
+  return folder == platform::RealFolder(platform::ProgramFolder()) || isInUsersFolder(folder);
 }
 
 // A request for all data leaves a copy of its results in the users folder.
@@ -103,13 +125,20 @@ int Main(const std::string& commandLine, GathererWindow* window) {
         0);
     return kBadCommandLine;
   }
+  if (!isOneSearchFolder(parts)) {
+    programLog().log(
+        "Gatherer : the three paths must lie in one user folder or the program folder - nothing "
+        "searched",
+        0);
+    return kBadCommandLine;
+  }
   gFileCriteria = parts[0];
   gFileOutput = parts[1];
   gFileConfirm = parts[2];
 
   logTiming("Gatherer starting search");
-  RunServerSearch(gFileCriteria, gFileOutput, gFileConfirm);
+  const bool answered = RunServerSearch(gFileCriteria, gFileOutput, gFileConfirm);
   logTiming("Gatherer finished search");
   if (gCriteria.detail.empty()) copyAllData();
-  return 0;
+  return answered ? 0 : kNotAnswered;
 }

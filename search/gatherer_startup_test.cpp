@@ -99,10 +99,15 @@ TEST_F(MainTest, AllDataIsCopiedOnlyWhenEverythingWasAskedFor) {
 
 TEST_F(MainTest, NoUsersFolderSetMeansNoAllDataCopy) {
   install.WriteSettings(install.data, "");
-  WriteFile(criteria, "[search]\r\ndetail=\r\n");
+  // Without a users folder only the program folder takes a search.
+  const std::string inProgram = install.program / "REQUEST.TXT_IN_PROGRESS";
+  WriteFile(inProgram, "[search]\r\ndetail=\r\n");
   SequenceLog log;
-  EXPECT_EQ(Main(CommandLine(), nullptr), 0);
-  EXPECT_TRUE(Exists(results));
+  EXPECT_EQ(Main(inProgram + ", " + (install.program / "RESULTS.TXT") + ", " +
+                     (install.program / "RESULTS.TXT.OK"),
+                 nullptr),
+            0);
+  EXPECT_TRUE(Exists(install.program / "RESULTS.TXT"));
   EXPECT_TRUE(log.Has("object: No users folder (userPath) in "));
   EXPECT_FALSE(log.Has("Creating all data file"));
   EXPECT_FALSE(Exists("/ALL_DATA.TXT"));

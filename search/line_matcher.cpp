@@ -1,8 +1,7 @@
 #include "line_matcher.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -37,7 +36,9 @@ bool OnlyBlanks(const char* data, std::size_t size) {
 // Writes the matching lines of the whole lines in raw[0, size), which starts
 // at a line start; upper is raw upper-cased.
 void WriteMatchesIn(const char* raw, const char* upper, std::size_t size, std::string_view text,
-                    ResultsWriter& out) {
+                    platform::ReplacingWriter& out) {
+  // A write that fails leaves the writer abandoned; its owner reports it.
+  platform::IoError ignored;
   std::size_t from = 0;  // always a line start or a line end
   while (from < size) {
     const void* found = memmem(upper + from, size - from, text.data(), text.size());
@@ -55,8 +56,8 @@ void WriteMatchesIn(const char* raw, const char* upper, std::size_t size, std::s
     if (nextCr) end = static_cast<const char*>(nextCr) - raw;
 
     if (!OnlyBlanks(raw + start, end - start)) {
-      out.Write(std::string_view(raw + start, end - start));
-      out.Write("\r\n");
+      out.Write(std::string_view(raw + start, end - start), ignored);
+      out.Write("\r\n", ignored);
     }
     from = end;
   }
@@ -64,8 +65,8 @@ void WriteMatchesIn(const char* raw, const char* upper, std::size_t size, std::s
 
 }  // namespace
 
-bool WriteMatchingLines(int fd, std::string_view upperText, ResultsWriter& out,
-                        platform::IoError& error) {
+bool WriteMatchingLines(platform::LockedFile& file, std::string_view upperText,
+                        platform::ReplacingWriter& out, platform::IoError& error) {
   if (upperText.empty()) return true;
   // Kept from file to file: a search reads thousands of small files.
   static thread_local std::vector<char> raw, upper;
@@ -74,21 +75,22 @@ bool WriteMatchingLines(int fd, std::string_view upperText, ResultsWriter& out,
     upper = std::vector<char>(kChunk);
   }
   std::size_t kept = 0;  // the start of a line not yet ended, from the round before
+  // A regular file is read as long as it was when opened, which its lock has
+  // kept it, so no read is spent on finding its end; anything else (-1) is
+  // read until the end comes.
+  std::int64_t left = file.SizeWhenOpened();
   for (;;) {
     // A line longer than the buffer makes the buffer grow to hold it.
     if (raw.size() - kept < kChunk / 2) {
       raw.resize(raw.size() * 2);
       upper.resize(raw.size());
     }
-    ssize_t n = read(fd, raw.data() + kept, raw.size() - kept);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = platform::MakeIoError(errno);
-      return false;
-    }
+    const long n = left == 0 ? 0 : file.Read(raw.data() + kept, raw.size() - kept, error);
+    if (n < 0) return false;
+    if (left > 0) left = n == 0 ? 0 : std::max<std::int64_t>(left - n, 0);
     const std::size_t size = kept + static_cast<std::size_t>(n);
     UpperCopy(raw.data() + kept, upper.data() + kept, static_cast<std::size_t>(n));
-    if (n == 0) {  // the last line may have no end
+    if (left == 0 || n == 0) {  // the last line may have no end
       WriteMatchesIn(raw.data(), upper.data(), size, upperText, out);
       return true;
     }

@@ -7,11 +7,10 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "results_writer.h"
 
 // upperText is already upper-cased and holds no CR or LF. Lines end in CR LF,
 // LF or CR; lines that are empty or only blanks never match. False when the
 // file could not be read to its end (error says why); the lines found before
 // are written.
-bool WriteMatchingLines(int fd, std::string_view upperText, ResultsWriter& out,
-                        platform::IoError& error);
+bool WriteMatchingLines(platform::LockedFile& file, std::string_view upperText,
+                        platform::ReplacingWriter& out, platform::IoError& error);

@@ -3,8 +3,6 @@
 // users folder with one folder a user.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -12,8 +10,8 @@
 
 #include "foundation/test_support.h"
 #include "gatherer_startup.h"
+#include "platform/files.h"
 #include "platform/test_support.h"
-#include "results_writer.h"
 #include "search_state.h"
 #include "users/cusers.h"
 
@@ -116,15 +114,11 @@ template <typename Search>
 std::string WrittenBy(Search search) {
   testing_support::TempFolder folder;
   const std::string path = folder / "out";
-  platform::LockedFile file;
+  platform::ReplacingWriter out;
   platform::IoError error;
-  file.Open(path, platform::OpenMode::Write, error);
-  {
-    ResultsWriter out(file.fd());
-    search(out);
-    out.Flush();
-  }
-  file.Close();
+  if (!out.Open(path, error)) return "cannot write " + path + ": " + error.description;
+  search(out);
+  if (!out.Commit(error, /*flush=*/false)) return "not committed: " + error.description;
   return ReadFile(path);
 }
 

@@ -1,11 +1,5 @@
 #include "server_search.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "data_file_lists.h"
@@ -15,7 +9,6 @@
 #include "foundation/text_utils.h"
 #include "platform/events.h"
 #include "platform/files.h"
-#include "results_writer.h"
 #include "search_state.h"
 
 namespace {
@@ -49,78 +42,49 @@ std::vector<std::string> filesToSearch() {
   return list;
 }
 
-void resultsNotWritten(const std::string& fileOutput, const std::string& why) {
+bool resultsNotWritten(const std::string& fileOutput, const std::string& why) {
   programLog().log("Gatherer : could not write the results file " + fileOutput + " - " + why, 0);
   removeIfPresent(fileOutput);
-}
-
-// The earlier results first, for a run that adds to them.
-bool copyEarlierResults(const std::string& target, ResultsWriter& out) {
-  if (!platform::FileExists(target)) return true;
-  platform::LockedFile earlier;
-  platform::IoError error;
-  if (earlier.Open(target, platform::OpenMode::Read, error) && out.CopyFrom(earlier.fd(), error))
-    return true;
-  programLog().log(
-      "Gatherer : could not read the earlier results " + target + " - " + error.description, 0);
   return false;
 }
 
-// The blocks go to a partial file that becomes fileOutput only when it is
-// complete, so a client never reads a half-written answer.
-void writeResults(const std::vector<std::string>& list, const std::string& fileOutput,
+// The blocks go to a temporary file that becomes fileOutput only when it is
+// complete, so a client never reads a half-written answer; with
+// appendResults the earlier results come first.
+bool writeResults(const std::vector<std::string>& list, const std::string& fileOutput,
                   bool appendResults) {
-  const std::string target = platform::ResolveName(fileOutput);
-  const std::string partial = PartialResultsName(target);
-  // A new file, never one emptied in place: the file system flushes a file
-  // that was emptied when it is closed, which would cost a search its speed.
-  unlink(partial.c_str());  // left by an earlier process of the same number
-  const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const std::string why = platform::MakeIoError(errno, partial).description;
-    if (fd >= 0) {
-      close(fd);
-      unlink(partial.c_str());
-    }
-    resultsNotWritten(target, why);
-    return;
+  platform::ReplacingWriter out;
+  platform::IoError error;
+  if (!out.Open(fileOutput, error, 0, /*keepContent=*/appendResults)) {
+    if (!appendResults) return resultsNotWritten(fileOutput, error.description);
+    // The earlier results stay as they are.
+    programLog().log(
+        "Gatherer : could not read the earlier results " + fileOutput + " - " + error.description,
+        0);
+    return false;
   }
-  ResultsWriter out(fd);
-  if (appendResults && !copyEarlierResults(target, out)) {
-    close(fd);
-    unlink(partial.c_str());
-    return;  // the earlier results stay as they are
-  }
-  for (const std::string& path : list)
+  for (const std::string& path : list) {
+    if (!out.IsOpen()) break;  // a write failed: nothing more can be kept
     SearchDataFile(path, gCriteria.detail, gCriteria.reference, gCriteria.dateStart,
                    gCriteria.dateEnd, out);
-  std::string why;
-  if (!out.Flush()) why = out.writeError().description;
+  }
   // Results are an answer the client can ask for again, and the server
   // deletes stale answers at its start, so they are not forced to the disk.
-  else if (std::rename(partial.c_str(), target.c_str()) != 0)
-    why = platform::MakeIoError(errno, target).description;
-  close(fd);
-  if (why.empty()) return;
-  unlink(partial.c_str());
-  resultsNotWritten(target, why);
+  if (!out.Commit(error, /*flush=*/false)) return resultsNotWritten(fileOutput, error.description);
+  return true;
 }
 
-void confirm(const std::string& fileConfirm) {
+bool confirm(const std::string& fileConfirm) {
   platform::IoError error;
-  if (!platform::ReplaceFile(fileConfirm, "Whew\r\n", error))
-    programLog().log(
-        "Gatherer : could not write the confirmation " + fileConfirm + " - " + error.description,
-        0);
+  if (platform::ReplaceFile(fileConfirm, "Whew\r\n", error)) return true;
+  programLog().log(
+      "Gatherer : could not write the confirmation " + fileConfirm + " - " + error.description, 0);
+  return false;
 }
 
 }  // namespace
 
-std::string PartialResultsName(const std::string& fileOutput) {
-  return GetFolderFromPath(fileOutput) + "RESULTS-" + std::to_string(getpid()) + ".partial";
-}
-
-void RunServerSearch(const std::string& fileCriteria, const std::string& fileOutput,
+bool RunServerSearch(const std::string& fileCriteria, const std::string& fileOutput,
                      const std::string& fileConfirm, bool appendResults) {
   // Nothing of an earlier answer may pass for this one's. Without an old
   // results file the finished one is renamed into an empty place, which also
@@ -134,10 +98,11 @@ void RunServerSearch(const std::string& fileCriteria, const std::string& fileOut
     list = filesToSearch();
     if (list.empty()) programLog().log("NO FILES TO SEARCH", 0);
   }
-  if (!list.empty()) writeResults(list, fileOutput, appendResults);
-  confirm(fileConfirm);
+  const bool written = list.empty() || writeResults(list, fileOutput, appendResults);
+  const bool confirmed = confirm(fileConfirm);
 
   platform::DoEvents();
   platform::IoError ignored;
   platform::DeleteFile(fileCriteria, ignored);
+  return written && confirmed;
 }

@@ -10,10 +10,7 @@
 // fileCriteria. The results and confirmation of an earlier search are gone
 // from the start, so they are never mixed with this one's nor announce it.
 // With appendResults the earlier results stay, and the new blocks follow
-// them in the file that replaces them when it is complete.
-void RunServerSearch(const std::string& fileCriteria, const std::string& fileOutput,
+// them in the file that replaces them when it is complete. False when the
+// results or the confirmation could not be written (the failure is logged).
+bool RunServerSearch(const std::string& fileCriteria, const std::string& fileOutput,
                      const std::string& fileConfirm, bool appendResults = false);
-
-// Where the results are written until they are complete: beside fileOutput,
-// under a name starting with "RESULTS", which the server's scan leaves alone.
-std::string PartialResultsName(const std::string& fileOutput);

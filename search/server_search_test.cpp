@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "search_test_support.h"
 
 namespace {
@@ -110,33 +112,37 @@ TEST_F(RunServerSearchTest, AnAddingRunKeepsTheEarlierResultsBeforeItsBlocks) {
 TEST_F(RunServerSearchTest, WhileTheSearchRunsNoAnswerIsThereToBeRead) {
   // The log lines of the list and of an unreadable file come while the
   // search runs; at each, neither an earlier answer nor a part of this one
-  // may be where the client looks.
+  // may be where the client looks. The part written so far has a temporary
+  // name that listings and the server's scan pass over.
   class Watcher : public ProgramLog {
    public:
-    explicit Watcher(const std::vector<std::string>& watched) : watched_(watched) {
-      setProgramLog(this);
-    }
+    explicit Watcher(const std::string& folder) : folder_(folder) { setProgramLog(this); }
     ~Watcher() override { setProgramLog(nullptr); }
     void log(const std::string& text, int) override {
       if (text.rfind("TEST - found", 0) != 0 && text.rfind("Error searching", 0) != 0) return;
       ++seen;
-      for (const std::string& path : watched_)
-        if (Exists(path)) visible.push_back(path);
+      for (const std::string& name : Names(folder_)) present.push_back(name);
     }
     void pimlog(const std::string&, const std::string&, int, int, const std::string&) override {}
     int seen = 0;
-    std::vector<std::string> visible;
+    std::vector<std::string> present;
 
    private:
-    std::vector<std::string> watched_;
-  } watcher({results, confirmation});
+    std::string folder_;
+  } watcher(folder);
   install.WriteIndex({"D200301.Ann", "D200310.Bob"});  // the first is gone
   WriteFile(install.UserFolder("Bob") + "_4CLIENT.ADD", "lunch\r\n");
   WriteFile(results, "an earlier answer");
   WriteFile(confirmation, "Whew\r\n");
   Run(install.WriteCriteria("report"));
   EXPECT_EQ(watcher.seen, 2);
-  EXPECT_EQ(watcher.visible, std::vector<std::string>{});
+  // Nothing at all while the list is made; the temporary file once the
+  // files are searched.
+  ASSERT_EQ(watcher.present.size(), 1u);
+  EXPECT_TRUE(std::regex_match(watcher.present[0], std::regex(R"(\.RESULTS\.TXT\.tmp\.\d+\.\d+)")))
+      << watcher.present[0];
+  EXPECT_EQ(platform::ListFiles(folder),
+            (std::vector<std::string>{"RESULTS.TXT", "RESULTS.TXT.OK"}));
   EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
 }
 
@@ -191,12 +197,6 @@ TEST_F(RunServerSearchTest, AResultsFolderThatCannotBeWrittenStillGetsNoResultsB
                   confirmation);
   EXPECT_TRUE(log.Has("Gatherer : could not write the results file "));
   EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
-}
-
-TEST(PartialResultsNameTest, LiesBesideTheResultsAndStartsWithResults) {
-  const std::string name = PartialResultsName("/srv/users/Ann/RESULTS.TXT");
-  EXPECT_EQ(name.rfind("/srv/users/Ann/RESULTS", 0), 0u) << name;
-  EXPECT_NE(name, "/srv/users/Ann/RESULTS.TXT");
 }
 
 }  // namespace

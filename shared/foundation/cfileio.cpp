@@ -32,10 +32,15 @@ void cFileIO::init(const std::string& fileName) { fname_ = fileName; }
 void cFileIO::closeHandles() {
   if (writer_) {
     platform::IoError error;
-    if (writer_->IsOpen() && !writer_->Commit(error))
+    // Lines are buffered, so a write can first fail here; it is shown like
+    // one that fails in printLine.
+    if (writer_->IsOpen() && !writer_->Commit(error)) {
       programLog().log("cFileIO - An error occurred writing the file " + fname_ +
                            "\r\nErr = " + error.description,
                        0);
+      platform::MsgBox("An error occurred printing to file " + fname_ +
+                       "\r\nErr = " + error.description);
+    }
     writer_.reset();
   }
   reader_.reset();

@@ -134,6 +134,26 @@ TEST(cFileIO, OpenFailuresAreLoggedAndWritesShowABox) {
   EXPECT_EQ(dialogs.messages[1].text, "Invalid method of opening file");
 }
 
+TEST(cFileIO, OutputThatCannotBeWrittenAtTheCloseShowsTheBox) {
+  // The lines are buffered until the file is closed, so that is where its
+  // failure shows.
+  TempFolder folder;
+  RecordingLog log;
+  platform::ScriptedDialogs dialogs;
+  platform::ScopedDialogs scope(dialogs);
+  const std::string path = folder / "list.txt";
+  cFileIO file;
+  file.init(path);
+  file.OpenFile("OUTPUT");
+  file.printLine("line");
+  std::filesystem::create_directories(path + "/inside");  // a folder stands where it goes
+  file.closeFile();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text.rfind("An error occurred printing to file " + path, 0), 0u);
+  EXPECT_TRUE(log.contains("cFileIO - An error occurred writing the file " + path));
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
 TEST(cFileIO, OutputOntoAFileHeldByAnotherFailsAndKeepsIt) {
   TempFolder folder;
   const std::string path = folder / "users.txt";

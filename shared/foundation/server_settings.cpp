@@ -39,14 +39,17 @@ void loadFolders(const std::string& iniFile) {
 
 }  // namespace serverini
 
-bool isOwnUserFolder(const std::string& displayName, const std::string& folder) {
-  if (!isPlainName(displayName)) return false;
+bool isInUsersFolder(const std::string& folder) {
   const std::string root =
       platform::RealFolder(gUserPath.empty() ? gClientRootDataPath : gUserPath);
   const std::string real = platform::RealFolder(folder);
   if (root.empty() || real.empty()) return false;
   return real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
          (root.back() == '/' || real[root.size()] == '/');
+}
+
+bool isOwnUserFolder(const std::string& displayName, const std::string& folder) {
+  return isPlainName(displayName) && isInUsersFolder(folder);
 }
 
 namespace serverini {

@@ -64,9 +64,11 @@ void loadFolders(const std::string& iniFile);
 
 }  // namespace serverini
 
+// Whether folder lies inside gUserPath (gClientRootDataPath when no users
+// folder is set), links resolved; the users folder itself does not.
+bool isInUsersFolder(const std::string& folder);
 // A user's folder is ours to scan and to write when the user has a plain
-// display name and the folder lies inside gUserPath (gClientRootDataPath when
-// no users folder is set), links resolved.
+// display name and the folder lies inside the users folder.
 bool isOwnUserFolder(const std::string& displayName, const std::string& folder);
 
 namespace serverini {

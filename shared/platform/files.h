@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,12 +109,22 @@ class LockedFile {
   LockedFile(const LockedFile&) = delete;
   LockedFile& operator=(const LockedFile&) = delete;
 
-  // Opens the resolved name. wait=false fails at once on a held lock.
+  // Opens the resolved name. The exact name, when it exists and nobody holds
+  // it, is opened at once; otherwise the name is resolved and a held lock
+  // waited for. wait=false fails at once on a held lock. A reader never
+  // stalls on a pipe.
   bool Open(const std::string& path, OpenMode mode, IoError& error, bool wait = true);
+  // Creates a new file of exactly this name under an exclusive lock; fails
+  // with EEXIST when the name is taken. For names of our own making, such as
+  // temporary ones: no case variant is looked for.
+  bool CreateNew(const std::string& path, IoError& error);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
+  // The length of a regular file once its lock was taken (0 after emptying
+  // it); -1 for anything else, such as a pipe.
+  std::int64_t SizeWhenOpened() const { return sizeWhenOpened_; }
 
   // Writes all of data in one write() where the kernel allows it.
   bool Write(std::string_view data, IoError& error);
@@ -121,8 +132,12 @@ class LockedFile {
   long Read(char* buffer, std::size_t size, IoError& error);
 
  private:
+  bool OpenExact(const std::string& path, OpenMode mode);
+  void Opened(int fd, const std::string& path, std::int64_t size);
+
   int fd_ = -1;
   std::string path_;
+  std::int64_t sizeWhenOpened_ = -1;
 };
 
 // ---- whole-file operations -----------------------------------------------
@@ -153,28 +168,57 @@ bool CopyFile(const std::string& source, const std::string& destination, IoError
 // Creates one folder; true when it exists afterwards.
 bool MakeFolder(const std::string& path);
 
-// ---- an atomic writer for files written a line at a time ---------------------
+// ---- an atomic writer ---------------------------------------------------------
 
-// Holds the target's exclusive lock (when the target exists) and writes to a
-// temporary file; Commit renames it over the target, Abandon removes it.
+// Writes a file under a temporary "." name beside it and puts it in place with
+// one rename, so that nobody ever sees it half-written. Holds the target's
+// exclusive lock (when the target exists) until then. Output goes through a
+// large buffer; whole files are copied into it, large ones by the kernel
+// without passing through this process. The first failed write abandons the
+// temporary file, and everything after it fails with that write's error.
 class ReplacingWriter {
  public:
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+  // Files copied in shorter than this join the buffer; longer ones are
+  // copied by the kernel.
+  static constexpr std::int64_t kSmallFile = 16 << 10;
+
   ReplacingWriter() = default;
-  ~ReplacingWriter();  // commits what was written
+  ~ReplacingWriter();  // abandons what was not committed
   ReplacingWriter(const ReplacingWriter&) = delete;
   ReplacingWriter& operator=(const ReplacingWriter&) = delete;
 
-  bool Open(const std::string& path, IoError& error);
+  // permissionsForNew are the permission bits of a target that does not exist
+  // yet (0: the default for new files); an existing target keeps its own.
+  // With keepContent the new file starts with the target's content, and the
+  // target is held with a shared lock, which keeps other writers out as well.
+  bool Open(const std::string& path, IoError& error, unsigned permissionsForNew = 0,
+            bool keepContent = false);
   bool IsOpen() const { return temp_.IsOpen(); }
   bool Write(std::string_view data, IoError& error);
-  bool Commit(IoError& error);
+  // Copies the rest of an open file. False with the error when the source
+  // could not be read (what was read is written and the writer stays open)
+  // or when writing failed (the writer is abandoned: IsOpen() turns false).
+  bool CopyFrom(LockedFile& source, IoError& error);
+  // Writes out the buffer and renames the file over the target. Without
+  // flush the file is not forced to the disk first: for files that are
+  // cheap to lose in a crash.
+  bool Commit(IoError& error, bool flush = true);
   void Abandon();
 
  private:
+  bool Fail(const IoError& failure, IoError& error);
+  bool Flush(IoError& error);
+  bool WriteOut(std::string_view data, IoError& error);
+  bool CopyByReading(LockedFile& source, std::int64_t size, IoError& error);
+
   std::string target_;
   std::string tempPath_;
   LockedFile temp_;
   LockedFile targetLock_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  IoError failure_;  // of the write that abandoned the file
 };
 
 // ---- line reading ------------------------------------------------------------

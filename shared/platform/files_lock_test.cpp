@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -95,9 +96,14 @@ TEST_F(FilesLockTest, FileHeldByAnotherProcessCannotBeDeletedReadOrReplaced) {
   EXPECT_EQ(error.description, "Permission denied");
   EXPECT_TRUE(fs::exists(Path("Busy.txt")));
 
-  LockedFile reader;
-  EXPECT_FALSE(reader.Open(Path("busy.txt"), OpenMode::Read, error, true));
-  EXPECT_EQ(error.code, EBUSY);
+  // Both the exact name and a variant wait for the lock, then give up.
+  for (const char* name : {"Busy.txt", "busy.txt"}) {
+    LockedFile reader;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(reader.Open(Path(name), OpenMode::Read, error, true)) << name;
+    EXPECT_EQ(error.code, EBUSY) << name;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kLockWait) << name;
+  }
 
   EXPECT_FALSE(ReplaceFile(Path("busy.txt"), "replaced", error));
   EXPECT_EQ(error.code, EBUSY);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/files_internal.h"
@@ -198,6 +199,79 @@ TEST_F(FilesTest, OpenReportsMissingFilesAndFolders) {
   EXPECT_FALSE(file.IsOpen());
 }
 
+TEST_F(FilesTest, OpenTakesTheExactNameElseItsCaseVariant) {
+  struct Case {
+    const char* name;  // as the caller spells it
+    OpenMode mode;
+    const char* opened;
+    const char* contentAfter;  // of the opened file, after "+" is written to it
+  } cases[] = {
+      {"Data.txt", OpenMode::Read, "Data.txt", "abc"},
+      {"DATA.txt", OpenMode::Read, "Data.txt", "abc"},
+      {"TWIN", OpenMode::Read, "TWIN", "upper"},  // the exact name before a variant
+      {"twin", OpenMode::Read, "twin", "lower"},
+      {"data.TXT", OpenMode::Append, "Data.txt", "abc+"},
+      {"DATA.TXT", OpenMode::Write, "Data.txt", "+"},
+      {"Data.txt", OpenMode::Write, "Data.txt", "+"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("Data.txt", "abc");
+    Write("TWIN", "upper");
+    Write("twin", "lower");
+    IoError error;
+    LockedFile file;
+    ASSERT_TRUE(file.Open(Path(c.name), c.mode, error)) << error.description;
+    EXPECT_EQ(file.path(), Path(c.opened));
+    if (c.mode != OpenMode::Read) {
+      ASSERT_TRUE(file.Write("+", error));
+    }
+    file.Close();
+    EXPECT_EQ(Read(c.opened), c.contentAfter);
+    EXPECT_EQ(RawNames(), (std::vector<std::string>{"Data.txt", "TWIN", "twin"}));
+  }
+}
+
+TEST_F(FilesTest, AReaderNeverWaitsForAPipe) {
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  IoError error;
+  LockedFile file;
+  ASSERT_TRUE(file.Open(Path("pipe"), OpenMode::Read, error));  // no writer: would block
+  EXPECT_EQ(file.SizeWhenOpened(), -1);                         // no length to go by
+  char buffer[8];
+  EXPECT_EQ(file.Read(buffer, sizeof buffer, error), 0);
+}
+
+TEST_F(FilesTest, SizeWhenOpenedIsTheLengthOnceLocked) {
+  IoError error;
+  LockedFile file;
+  EXPECT_EQ(file.SizeWhenOpened(), -1);
+  for (OpenMode mode : {OpenMode::Read, OpenMode::Append, OpenMode::Write}) {
+    Write("Data.txt", "abc");
+    for (const char* name : {"Data.txt", "DATA.TXT"}) {
+      ASSERT_TRUE(file.Open(Path(name), mode, error)) << name;
+      EXPECT_EQ(file.SizeWhenOpened(), mode == OpenMode::Write ? 0 : 3) << name;
+    }
+    file.Close();
+    EXPECT_EQ(file.SizeWhenOpened(), -1);
+  }
+  ASSERT_TRUE(file.CreateNew(Path("new.txt"), error));
+  EXPECT_EQ(file.SizeWhenOpened(), 0);
+}
+
+TEST_F(FilesTest, CreateNewMakesOnlyANewFileAndHoldsIt) {
+  Write("taken", "kept");
+  IoError error;
+  LockedFile file;
+  EXPECT_FALSE(file.CreateNew(Path("taken"), error));
+  EXPECT_EQ(error.code, EEXIST);
+  EXPECT_EQ(Read("taken"), "kept");
+  ASSERT_TRUE(file.CreateNew(Path("fresh"), error));
+  LockedFile other;
+  EXPECT_FALSE(other.Open(Path("fresh"), OpenMode::Read, error, false));
+  EXPECT_EQ(error.code, EBUSY);
+}
+
 TEST_F(FilesTest, WriteOpenEmptiesOnlyOnceItHoldsTheLock) {
   Write("data.txt", "old content");
   IoError error;
@@ -322,7 +396,7 @@ TEST_F(FilesTest, ReplaceFileLeavesTargetWholeInAFolderWithoutWriteAccess) {
   EXPECT_EQ(RawNames(), std::vector<std::string>{"target.txt"});
 }
 
-TEST_F(FilesTest, ReplacingWriterCommitsAbandonsAndCommitsOnDestruction) {
+TEST_F(FilesTest, ReplacingWriterPublishesOnlyWhatIsCommitted) {
   Write("List.txt", "old");
   IoError error;
   {
@@ -343,13 +417,63 @@ TEST_F(FilesTest, ReplacingWriterCommitsAbandonsAndCommitsOnDestruction) {
     EXPECT_FALSE(writer.Commit(error));
   }
   EXPECT_EQ(Read("List.txt"), "one\r\ntwo\r\n");
-  {
-    ReplacingWriter writer;
-    ASSERT_TRUE(writer.Open(Path("LIST.TXT"), error));
-    ASSERT_TRUE(writer.Write("kept", error));
+  // Dropped before its commit, with nothing yet or with part of it already
+  // written out of the buffer: the target stays, the temporary file goes.
+  for (std::size_t size : {std::size_t{5}, 3 * ReplacingWriter::kBufferSize}) {
+    SCOPED_TRACE(size);
+    {
+      ReplacingWriter writer;
+      ASSERT_TRUE(writer.Open(Path("LIST.TXT"), error));
+      ASSERT_TRUE(writer.Write(std::string(size, 'x'), error));
+      ASSERT_EQ(RawNames().size(), 2u);
+    }
+    EXPECT_EQ(Read("List.txt"), "one\r\ntwo\r\n");
+    EXPECT_EQ(RawNames(), std::vector<std::string>{"List.txt"});
   }
-  EXPECT_EQ(Read("List.txt"), "kept");
-  EXPECT_EQ(RawNames(), std::vector<std::string>{"List.txt"});
+}
+
+TEST_F(FilesTest, ReplacingWriterCopiesFilesOfEverySizeInOrder) {
+  // Small files are read into the buffer, large ones copied by the kernel, a
+  // file on another file system the plain way when the kernel will not copy
+  // across; either way the bytes are those of the files and the writes in
+  // their order, also across the buffer's end.
+  const std::size_t small = ReplacingWriter::kSmallFile, buffer = ReplacingWriter::kBufferSize;
+  std::vector<std::pair<std::string, std::string>> sources;  // path, content
+  for (std::size_t size : {std::size_t{0}, small - 1, small, buffer - 3, buffer, 3 * buffer + 1}) {
+    std::string content(size, 'a');
+    for (std::size_t i = 0; i < size; i += 997) content[i] = static_cast<char>('b' + i % 23);
+    const std::string name = "source" + std::to_string(size);
+    Write(name, content);
+    sources.emplace_back(Path(name), content);
+  }
+  testing_support::TempFolder elsewhere("/dev/shm");
+  if (!elsewhere.path().empty()) {
+    std::string content(2 * small, 'e');
+    std::ofstream(elsewhere / "source", std::ios::binary) << content;
+    sources.emplace_back(elsewhere / "source", content);
+  }
+
+  IoError error;
+  ReplacingWriter writer;
+  ASSERT_TRUE(writer.Open(Path("out.txt"), error));
+  std::string expected;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [path, content] : sources) {
+      const std::string mark = "<" + path + ">";
+      ASSERT_TRUE(writer.Write(mark, error));
+      LockedFile source;
+      ASSERT_TRUE(source.Open(path, OpenMode::Read, error)) << path;
+      ASSERT_TRUE(writer.CopyFrom(source, error)) << path << ": " << error.description;
+      expected += mark + content;
+    }
+    const std::string filler(buffer - 10, 'f');  // leaves the buffer nearly full
+    ASSERT_TRUE(writer.Write(filler, error));
+    expected += filler;
+  }
+  // Results are not forced to the disk; the commit is the same otherwise.
+  ASSERT_TRUE(writer.Commit(error, /*flush=*/false));
+  EXPECT_TRUE(Read("out.txt") == expected) << "the copy differs";
+  EXPECT_EQ(Read("out.txt").size(), expected.size());
 }
 
 TEST_F(FilesTest, ReplacingWriterRemovesItsTemporaryFileWhenTheRenameFails) {
@@ -364,25 +488,60 @@ TEST_F(FilesTest, ReplacingWriterRemovesItsTemporaryFileWhenTheRenameFails) {
   EXPECT_EQ(RawNames(), std::vector<std::string>{"report.txt"});
 }
 
-TEST_F(FilesTest, ReplacingWriterNeverCommitsAfterAFailedWrite) {
-  Write("target.txt", "whole");
-  // A child with a small file size limit, so that a write fails part way.
-  pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{1000, 1000};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-    IoError error;
-    ReplacingWriter writer;
-    if (!writer.Open(Path("target.txt"), error)) _exit(3);
-    bool failed = !writer.Write(std::string(5000, 'x'), error) && error.code == EFBIG;
-    _exit(failed && !writer.IsOpen() ? 0 : 1);  // the destructor must not commit
+TEST_F(FilesTest, ReplacingWriterAbandonsAtTheFirstFailedWrite) {
+  // A child with a small file size limit, so that writing fails part way,
+  // however the failing bytes reach the file.
+  constexpr rlim_t kLimit = 100000;
+  Write("small", std::string(1000, 's'));
+  Write("large", std::string(2 * kLimit, 'l'));
+  struct Case {
+    const char* what;
+    std::function<bool(ReplacingWriter&, IoError&)> write;  // false once a write failed
+  } cases[] = {
+      {"written past the buffer",
+       [](ReplacingWriter& out, IoError& error) {
+         return out.Write(std::string(2 * ReplacingWriter::kBufferSize, 'x'), error);
+       }},
+      {"copied by the kernel",
+       [this](ReplacingWriter& out, IoError& error) {
+         LockedFile source;
+         return source.Open(Path("large"), OpenMode::Read, error) && out.CopyFrom(source, error);
+       }},
+      {"small copies, written out at the commit",
+       [this](ReplacingWriter& out, IoError& error) {
+         for (int i = 0; i < 200; ++i) {
+           LockedFile source;
+           if (!source.Open(Path("small"), OpenMode::Read, error) || !out.CopyFrom(source, error))
+             return false;
+         }
+         return true;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("target.txt", "whole");
+    pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{kLimit, kLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+      IoError error;
+      ReplacingWriter writer;
+      if (!writer.Open(Path("target.txt"), error)) _exit(3);
+      const bool wrote = c.write(writer, error);
+      if (wrote && writer.Commit(error)) _exit(4);
+      // Abandoned at the failure; later writes and the commit report it.
+      IoError later;
+      const bool failed = error.code == EFBIG && !writer.IsOpen() && !writer.Write("x", later) &&
+                          later.code == EFBIG && !writer.Commit(later) && later.code == EFBIG;
+      _exit(failed ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(Read("target.txt"), "whole");
+    EXPECT_EQ(RawNames(), (std::vector<std::string>{"large", "small", "target.txt"}));
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  EXPECT_EQ(Read("target.txt"), "whole");
-  EXPECT_EQ(RawNames(), std::vector<std::string>{"target.txt"});
 }
 
 TEST_F(FilesTest, ReplacingWriterHoldsTheTargetWhileOpen) {
@@ -395,6 +554,26 @@ TEST_F(FilesTest, ReplacingWriterHoldsTheTargetWhileOpen) {
   EXPECT_EQ(error.code, EBUSY);
   ASSERT_TRUE(writer.Commit(error));
   ASSERT_TRUE(reader.Open(Path("target.txt"), OpenMode::Read, error, false));
+}
+
+TEST_F(FilesTest, ReplacingWriterThatKeepsTheContentAddsToItAndKeepsWritersOut) {
+  Write("RESULTS.TXT", "old blocks\r\n");
+  IoError error;
+  ReplacingWriter writer;
+  ASSERT_TRUE(writer.Open(Path("results.txt"), error, 0, /*keepContent=*/true));
+  EXPECT_FALSE(ReplaceFile(Path("RESULTS.TXT"), "another's", error));
+  EXPECT_EQ(error.code, EBUSY);
+  EXPECT_EQ(Read("RESULTS.TXT"), "old blocks\r\n");  // readers still see the old file
+  ASSERT_TRUE(writer.Write("new blocks\r\n", error));
+  ASSERT_TRUE(writer.Commit(error, /*flush=*/false));
+  EXPECT_EQ(Read("RESULTS.TXT"), "old blocks\r\nnew blocks\r\n");
+  EXPECT_EQ(RawNames(), std::vector<std::string>{"RESULTS.TXT"});
+
+  // Without a target there is nothing to keep.
+  ASSERT_TRUE(writer.Open(Path("fresh.txt"), error, 0, /*keepContent=*/true));
+  ASSERT_TRUE(writer.Write("only", error));
+  ASSERT_TRUE(writer.Commit(error));
+  EXPECT_EQ(Read("fresh.txt"), "only");
 }
 
 TEST_F(FilesTest, AppendLineAddsWholeLines) {

@@ -31,90 +31,31 @@ int TakeLock(int fd, int kind, bool wait, Clock::time_point deadline) {
   }
 }
 
-// Whether the name still leads to the open file: a file renamed over the name
-// or deleted while we waited for its lock is not the one the caller meant.
-bool StillNamed(int fd, const std::string& name) {
-  struct stat opened, named;
+// Whether the name still leads to the open file, whose state is left in
+// opened: a file renamed over the name or deleted while we waited for its
+// lock is not the one the caller meant.
+bool StillNamed(int fd, const std::string& name, struct stat& opened) {
+  struct stat named;
   return fstat(fd, &opened) == 0 && stat(name.c_str(), &named) == 0 && SameFile(opened, named);
 }
 
 int OpenFlags(OpenMode mode) {
   switch (mode) {
     case OpenMode::Read:
-      return O_RDONLY | O_CLOEXEC;
+      return O_RDONLY | O_NONBLOCK | O_CLOEXEC;  // a pipe never stalls a reader
     case OpenMode::Write:
       return O_WRONLY | O_CREAT | O_CLOEXEC;  // emptied once locked
     case OpenMode::Append:
       return O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
   }
-  return O_RDONLY | O_CLOEXEC;
+  return O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 }
 
-// ---- replacement through a temporary file, shared by ReplacingWriter and
-// CopyFile ----
+int LockKind(OpenMode mode) { return mode == OpenMode::Read ? LOCK_SH : LOCK_EX; }
 
-void DropReplacement(std::string& tempPath, LockedFile& temp, LockedFile& targetLock) {
-  if (temp.IsOpen()) {
-    temp.Close();
-    unlink(tempPath.c_str());
-  }
-  tempPath.clear();
-  targetLock.Close();
-}
-
-// Locks an existing target and creates the temporary file beside it. The
-// temporary file takes the target's permission bits, else modeForNew (0 keeps
-// the default).
-bool BeginReplacement(const std::string& target, std::string& tempPath, LockedFile& temp,
-                      LockedFile& targetLock, mode_t modeForNew, IoError& error) {
-  mode_t mode = modeForNew;
-  struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
-    // Append mode takes the exclusive lock without emptying the file.
-    if (!targetLock.Open(target, OpenMode::Append, error)) return false;
-    if ((st.st_mode & 07777) != 0) mode = st.st_mode & 07777;
-  }
-  for (int attempt = 0;; ++attempt) {
-    tempPath = TempNameFor(target);
-    int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      close(fd);
-      break;
-    }
-    if (errno != EEXIST || attempt == 100) {
-      error = MakeIoError(errno, target);
-      tempPath.clear();
-      targetLock.Close();
-      return false;
-    }
-  }
-  if (!temp.Open(tempPath, OpenMode::Write, error, false) ||
-      (mode != 0 && fchmod(temp.fd(), mode) != 0)) {
-    if (temp.IsOpen()) error = MakeIoError(errno, tempPath);
-    temp.Close();
-    unlink(tempPath.c_str());
-    tempPath.clear();
-    targetLock.Close();
-    return false;
-  }
-  return true;
-}
-
-bool FinishReplacement(const std::string& target, std::string& tempPath, LockedFile& temp,
-                       LockedFile& targetLock, IoError& error, bool flush = true) {
-  if (!temp.IsOpen()) {
-    error = MakeIoError(EINVAL, target);
-    return false;
-  }
-  if ((flush && fsync(temp.fd()) != 0) || rename(tempPath.c_str(), target.c_str()) != 0) {
-    error = MakeIoError(errno, target);
-    DropReplacement(tempPath, temp, targetLock);
-    return false;
-  }
-  temp.Close();
-  tempPath.clear();
-  targetLock.Close();
-  return true;
+std::int64_t SizeOnceLocked(OpenMode mode, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return -1;
+  return mode == OpenMode::Write ? 0 : st.st_size;
 }
 
 }  // namespace
@@ -124,7 +65,7 @@ bool FinishReplacement(const std::string& target, std::string& tempPath, LockedF
 LockedFile::~LockedFile() { Close(); }
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)) {
+    : fd_(other.fd_), path_(std::move(other.path_)), sizeWhenOpened_(other.sizeWhenOpened_) {
   other.fd_ = -1;
 }
 
@@ -133,15 +74,43 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
     Close();
     fd_ = other.fd_;
     path_ = std::move(other.path_);
+    sizeWhenOpened_ = other.sizeWhenOpened_;
     other.fd_ = -1;
   }
   return *this;
 }
 
+void LockedFile::Opened(int fd, const std::string& path, std::int64_t size) {
+  fd_ = fd;
+  path_ = path;
+  sizeWhenOpened_ = size;
+}
+
+bool LockedFile::OpenExact(const std::string& path, OpenMode mode) {
+  // Without O_CREAT: a missing exact name may have a case variant to write to.
+  int fd = open(path.c_str(), OpenFlags(mode) & ~O_CREAT);
+  if (fd < 0) return false;
+  struct stat st;
+  // The lock before the size, so that the size is the one the lock keeps. A
+  // reader that got in before a replacement reads the whole old version; a
+  // writer must still make sure that it writes to the file of that name.
+  bool opened = flock(fd, LockKind(mode) | LOCK_NB) == 0 && fstat(fd, &st) == 0 &&
+                !S_ISDIR(st.st_mode) && (mode == OpenMode::Read || StillNamed(fd, path, st)) &&
+                (mode != OpenMode::Write || ftruncate(fd, 0) == 0);
+  if (!opened) {
+    close(fd);
+    return false;
+  }
+  Opened(fd, path, SizeOnceLocked(mode, st));
+  return true;
+}
+
 bool LockedFile::Open(const std::string& path, OpenMode mode, IoError& error, bool wait) {
   Close();
+  // The common case in three calls; anything else goes the full way below,
+  // which also tells why it failed.
+  if (OpenExact(path, mode)) return true;
   const std::string name = ResolveName(path);
-  const int kind = mode == OpenMode::Read ? LOCK_SH : LOCK_EX;
   const auto deadline = Clock::now() + kLockWait;
   for (int attempt = 0;; ++attempt) {
     int fd = open(name.c_str(), OpenFlags(mode), 0666);
@@ -151,12 +120,11 @@ bool LockedFile::Open(const std::string& path, OpenMode mode, IoError& error, bo
     }
     struct stat st;
     int code = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    if (code == 0) code = TakeLock(fd, kind, wait, deadline);
-    if (code == 0 && !StillNamed(fd, name)) code = attempt < kReopenLimit ? -1 : EBUSY;
+    if (code == 0) code = TakeLock(fd, LockKind(mode), wait, deadline);
+    if (code == 0 && !StillNamed(fd, name, st)) code = attempt < kReopenLimit ? -1 : EBUSY;
     if (code == 0 && mode == OpenMode::Write && ftruncate(fd, 0) != 0) code = errno;
     if (code == 0) {
-      fd_ = fd;
-      path_ = name;
+      Opened(fd, name, SizeOnceLocked(mode, st));
       return true;
     }
     close(fd);
@@ -166,10 +134,31 @@ bool LockedFile::Open(const std::string& path, OpenMode mode, IoError& error, bo
   }
 }
 
+bool LockedFile::CreateNew(const std::string& path, IoError& error) {
+  Close();
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = MakeIoError(errno, path);
+    return false;
+  }
+  // Nobody else knows the new name yet, so the lock is free. The new file is
+  // not emptied again: ext4 starts writing out a file emptied in place as
+  // soon as it is closed, which would cost a large results file its speed.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = MakeIoError(errno, path);
+    close(fd);
+    unlink(path.c_str());
+    return false;
+  }
+  Opened(fd, path, 0);
+  return true;
+}
+
 void LockedFile::Close() {
   if (fd_ >= 0) close(fd_);  // closing the description releases its flock
   fd_ = -1;
   path_.clear();
+  sizeWhenOpened_ = -1;
 }
 
 bool LockedFile::Write(std::string_view data, IoError& error) {
@@ -246,7 +235,7 @@ bool DeleteFile(const std::string& path, IoError& error) {
     struct stat st;
     int code = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
     if (code == 0) code = TakeLock(fd, LOCK_EX, false, Clock::now());
-    if (code == 0 && !StillNamed(fd, name)) code = attempt < kReopenLimit ? -1 : EBUSY;
+    if (code == 0 && !StillNamed(fd, name, st)) code = attempt < kReopenLimit ? -1 : EBUSY;
     if (code == 0 && unlink(name.c_str()) != 0) code = errno;
     close(fd);
     if (code == -1) continue;
@@ -288,21 +277,9 @@ bool CopyFile(const std::string& source, const std::string& destination, IoError
     error = MakeIoError(EINVAL, to);
     return false;
   }
-
-  std::string tempPath;
-  LockedFile temp, targetLock;
-  if (!BeginReplacement(to, tempPath, temp, targetLock, sourceStat.st_mode & 07777, error))
-    return false;
-  char buffer[kReadChunk];
-  for (;;) {
-    long n = in.Read(buffer, sizeof buffer, error);
-    if (n == 0) break;
-    if (n < 0 || !temp.Write(std::string_view(buffer, static_cast<std::size_t>(n)), error)) {
-      DropReplacement(tempPath, temp, targetLock);
-      return false;
-    }
-  }
-  return FinishReplacement(to, tempPath, temp, targetLock, error, flush);
+  ReplacingWriter out;
+  return out.Open(to, error, sourceStat.st_mode & 07777) && out.CopyFrom(in, error) &&
+         out.Commit(error, flush);
 }
 
 bool MakeFolder(const std::string& path) {
@@ -311,33 +288,5 @@ bool MakeFolder(const std::string& path) {
   struct stat st;
   return errno == EEXIST && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-// ---- an atomic writer ----------------------------------------------------------
-
-ReplacingWriter::~ReplacingWriter() {
-  if (IsOpen()) {
-    IoError ignored;
-    Commit(ignored);
-  }
-}
-
-bool ReplacingWriter::Open(const std::string& path, IoError& error) {
-  Abandon();
-  target_ = ResolveName(path);
-  return BeginReplacement(target_, tempPath_, temp_, targetLock_, 0, error);
-}
-
-bool ReplacingWriter::Write(std::string_view data, IoError& error) {
-  if (temp_.Write(data, error)) return true;
-  // Whatever was written is incomplete: never let it replace the target.
-  Abandon();
-  return false;
-}
-
-bool ReplacingWriter::Commit(IoError& error) {
-  return FinishReplacement(target_, tempPath_, temp_, targetLock_, error);
-}
-
-void ReplacingWriter::Abandon() { DropReplacement(tempPath_, temp_, targetLock_); }
 
 }  // namespace platform

@@ -2,25 +2,33 @@
 // file shorthands.
 #pragma once
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/program.h"
 
 namespace testing_support {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-XXXXXX").string();
+  TempFolder() : TempFolder(std::filesystem::temp_directory_path().string()) {}
+  // A folder made inside parent; its path is "" when it could not be made.
+  explicit TempFolder(const std::string& parent) {
+    std::string pattern = parent + "/orvanta-XXXXXX";
     char* made = mkdtemp(pattern.data());
     path_ = made ? made : "";
   }
   ~TempFolder() {
+    if (path_.empty()) return;
     std::error_code ignored;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
@@ -29,8 +37,8 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  // The folder with a trailing "/".
-  std::string path() const { return path_ + "/"; }
+  // The folder with a trailing "/" ("" when it could not be made).
+  std::string path() const { return path_.empty() ? "" : path_ + "/"; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
@@ -83,5 +91,11 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Ends a child at once, as a crash would, and reaps it.
+inline void KillChild(pid_t pid) {
+  kill(pid, SIGKILL);
+  while (!platform::ChildEnded(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 }  // namespace testing_support
