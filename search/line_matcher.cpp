@@ -1,6 +1,5 @@
 #include "line_matcher.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -75,22 +74,17 @@ bool WriteMatchingLines(platform::LockedFile& file, std::string_view upperText,
     upper = std::vector<char>(kChunk);
   }
   std::size_t kept = 0;  // the start of a line not yet ended, from the round before
-  // A regular file is read as long as it was when opened, which its lock has
-  // kept it, so no read is spent on finding its end; anything else (-1) is
-  // read until the end comes.
-  std::int64_t left = file.SizeWhenOpened();
   for (;;) {
     // A line longer than the buffer makes the buffer grow to hold it.
     if (raw.size() - kept < kChunk / 2) {
       raw.resize(raw.size() * 2);
       upper.resize(raw.size());
     }
-    const long n = left == 0 ? 0 : file.Read(raw.data() + kept, raw.size() - kept, error);
+    const long n = file.Read(raw.data() + kept, raw.size() - kept, error);
     if (n < 0) return false;
-    if (left > 0) left = n == 0 ? 0 : std::max<std::int64_t>(left - n, 0);
     const std::size_t size = kept + static_cast<std::size_t>(n);
     UpperCopy(raw.data() + kept, upper.data() + kept, static_cast<std::size_t>(n));
-    if (left == 0 || n == 0) {  // the last line may have no end
+    if (n == 0) {  // the last line may have no end
       WriteMatchesIn(raw.data(), upper.data(), size, upperText, out);
       return true;
     }

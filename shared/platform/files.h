@@ -112,7 +112,8 @@ class LockedFile {
   // Opens the resolved name. The exact name, when it exists and nobody holds
   // it, is opened at once; otherwise the name is resolved and a held lock
   // waited for. wait=false fails at once on a held lock. A reader never
-  // stalls on a pipe.
+  // stalls on a pipe. A folder cannot be opened; a reader may learn that only
+  // at its first read (EISDIR), since its quick road looks nothing up.
   bool Open(const std::string& path, OpenMode mode, IoError& error, bool wait = true);
   // Creates a new file of exactly this name under an exclusive lock; fails
   // with EEXIST when the name is taken. For names of our own making, such as
@@ -122,9 +123,9 @@ class LockedFile {
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
-  // The length of a regular file once its lock was taken (0 after emptying
-  // it); -1 for anything else, such as a pipe.
-  std::int64_t SizeWhenOpened() const { return sizeWhenOpened_; }
+  // The length of a regular file while its lock is held (0 after emptying
+  // it); -1 for anything else, such as a pipe. Looked up on first use.
+  std::int64_t SizeWhenOpened() const;
 
   // Writes all of data in one write() where the kernel allows it.
   bool Write(std::string_view data, IoError& error);
@@ -135,9 +136,11 @@ class LockedFile {
   bool OpenExact(const std::string& path, OpenMode mode);
   void Opened(int fd, const std::string& path, std::int64_t size);
 
+  static constexpr std::int64_t kSizeNotLookedUp = -2;
+
   int fd_ = -1;
   std::string path_;
-  std::int64_t sizeWhenOpened_ = -1;
+  mutable std::int64_t sizeWhenOpened_ = -1;
 };
 
 // ---- whole-file operations -----------------------------------------------

@@ -194,9 +194,18 @@ TEST_F(FilesTest, OpenReportsMissingFilesAndFolders) {
   EXPECT_FALSE(file.Open(Path("missing/file.txt"), OpenMode::Write, error));
   EXPECT_EQ(error.description, "Path not found");
   fs::create_directory(Path("folder"));
-  EXPECT_FALSE(file.Open(Path("folder"), OpenMode::Read, error));
-  EXPECT_EQ(error.code, EISDIR);
-  EXPECT_FALSE(file.IsOpen());
+  // A folder never reads as a file: its open or its first read says so.
+  for (const char* name : {"folder", "FOLDER"}) {
+    char byte;
+    EXPECT_TRUE(!file.Open(Path(name), OpenMode::Read, error) || file.Read(&byte, 1, error) < 0);
+    EXPECT_EQ(error.code, EISDIR) << name;
+    file.Close();
+  }
+  for (OpenMode mode : {OpenMode::Write, OpenMode::Append}) {
+    EXPECT_FALSE(file.Open(Path("folder"), mode, error));
+    EXPECT_EQ(error.code, EISDIR);
+    EXPECT_FALSE(file.IsOpen());
+  }
 }
 
 TEST_F(FilesTest, OpenTakesTheExactNameElseItsCaseVariant) {

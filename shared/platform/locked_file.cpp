@@ -86,10 +86,24 @@ void LockedFile::Opened(int fd, const std::string& path, std::int64_t size) {
   sizeWhenOpened_ = size;
 }
 
+std::int64_t LockedFile::SizeWhenOpened() const {
+  if (sizeWhenOpened_ == kSizeNotLookedUp) {
+    struct stat st;
+    sizeWhenOpened_ = fstat(fd_, &st) == 0 ? SizeOnceLocked(OpenMode::Read, st) : -1;
+  }
+  return sizeWhenOpened_;
+}
+
 bool LockedFile::OpenExact(const std::string& path, OpenMode mode) {
   // Without O_CREAT: a missing exact name may have a case variant to write to.
   int fd = open(path.c_str(), OpenFlags(mode) & ~O_CREAT);
   if (fd < 0) return false;
+  // A reader needs nothing more: a search opens thousands of small files,
+  // and a lookup costs more than the read that finds a file's end.
+  if (mode == OpenMode::Read && flock(fd, LOCK_SH | LOCK_NB) == 0) {
+    Opened(fd, path, kSizeNotLookedUp);
+    return true;
+  }
   struct stat st;
   // The lock before the size, so that the size is the one the lock keeps. A
   // reader that got in before a replacement reads the whole old version; a
