@@ -4,11 +4,11 @@
 #include "frm_orvanta_power_search.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "frm_date_generator.h"
@@ -46,7 +46,9 @@ class StandInOpener {
   StandInOpener() : oldPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
     const std::string script = folder / "xdg-open";
     WriteFile(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
-    chmod(script.c_str(), 0755);
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
     setenv("PATH", (folder.path() + ":" + oldPath_).c_str(), 1);
   }
   ~StandInOpener() { setenv("PATH", oldPath_.c_str(), 1); }
