@@ -60,6 +60,9 @@ void frmGathererAbout::ShowModal() {
 void frmGathererAbout::ShowWhileSearching() {
   Form_Load();
   cmdExit_->hide();
+  // The power search belongs to a worker started by hand: opened now it would
+  // take over the paths of the search that is running.
+  cmdTest_->setEnabled(false);
   show();
   platform::DoEvents();
 }

@@ -1,6 +1,6 @@
 // The search worker's window: what the program is and how it is started.
 // Started by hand it stays until OK is clicked; while the server's search
-// runs it is shown without its OK button.
+// runs it is shown without its OK button, and TEST is greyed.
 #pragma once
 
 #include <QDialog>

@@ -76,6 +76,7 @@ TEST(frmGathererAboutTest, WithACommandLineTheWindowHasNoOKButton) {
             0);
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(Control<QPushButton>(window, "cmdTest")->isVisible());
+  EXPECT_FALSE(Control<QPushButton>(window, "cmdTest")->isEnabled());
   EXPECT_FALSE(Control<QPushButton>(window, "cmdExit")->isVisible());
   EXPECT_EQ(search_test::ReadFile(folder + "RESULTS.TXT.OK"), "Whew\r\n");
 }
