@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/private_smbd.h"
 #include "platform/process.h"
 #include "platform/test_support.h"
+#include "tests/private_smbd.h"
 #include "users/cusers.h"
 
 namespace e2e {
@@ -129,6 +129,7 @@ class ChildProgram {
     exitCode_ = 128 + SIGKILL;
     pid_ = -1;
   }
+  pid_t pid() const { return pid_; }
   // Its exit status, or 128 + the signal that ended it; -1 while unknown.
   int exitCode() const { return exitCode_; }
 
@@ -244,17 +245,10 @@ class ServerInstallation {
     if (Alive()) return false;
     std::filesystem::remove(ProgramFile("SERVER.RUNNING"));
     // Started from the folder beside the installation, so that a file written
-    // to a relative name lands there and is noticed; through setpriv, so that
-    // a test that crashes takes its server along rather than leaving it
-    // running (and holding ctest's output open).
-    const bool guarded = platform::KindOfFile(kSetpriv) == platform::FileKind::Program;
-    platform::Spawned server =
-        guarded ? platform::SpawnProgram(
-                      kSetpriv, {"--pdeathsig", "KILL", "--", ProgramFile("OrvantaServer")}, parent)
-                : platform::SpawnProgram(ProgramFile("OrvantaServer"), {}, parent);
-    pid_ = server.pid;
-    exitCode_ = -1;
-    return server.started();
+    // to a relative name lands there and is noticed; a test that crashes takes
+    // its server along rather than leaving it running (and holding ctest's
+    // output open).
+    return server_.Start(ProgramFile("OrvantaServer"), {}, parent);
   }
   // True once SERVER.RUNNING holds its started line; false when the server
   // ended instead.
@@ -264,39 +258,15 @@ class ServerInstallation {
   }
   bool StartRunning() { return Start() && WaitUntilRunning(); }
 
-  bool Alive() {
-    if (pid_ <= 0) return false;
-    int code = -1;
-    if (!platform::ChildEnded(pid_, &code)) return true;
-    exitCode_ = code;
-    pid_ = -1;
-    return false;
-  }
-  pid_t pid() const { return pid_; }
+  bool Alive() { return server_.Alive(); }
+  pid_t pid() const { return server_.pid(); }
   // Its exit status, or 128 + the signal that ended it; -1 while unknown.
-  int exitCode() const { return exitCode_; }
-
-  bool WaitForExit() {
-    return WaitUntil([&] { return !Alive(); });
-  }
+  int exitCode() const { return server_.exitCode(); }
+  bool WaitForExit() { return server_.WaitForExit(); }
   // Ends the server as the system would at shut-down; false when it does not
   // end by itself (it is killed then).
-  bool Stop() {
-    if (!Alive()) return false;
-    kill(pid_, SIGTERM);
-    if (WaitForExit()) return true;
-    Kill();
-    return false;
-  }
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    exitCode_ = 128 + SIGKILL;
-    pid_ = -1;
-  }
+  bool Stop() { return server_.Stop(); }
+  void Kill() { server_.Kill(); }
 
   // A client's ping: true once the server has answered it.
   bool Ping(const std::string& user) {
@@ -336,8 +306,7 @@ class ServerInstallation {
            std::string::npos;
   }
 
-  pid_t pid_ = -1;
-  int exitCode_ = -1;
+  ChildProgram server_;
 };
 
 }  // namespace e2e
