@@ -29,18 +29,7 @@ runs=3 # each figure is the best of this many runs
 key=$(date +%Y%m%d)
 failed=0
 
-seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-within() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
-best() { sort -n | head -1; }
-verdict() { # value limit
-  if within "$1" "$2"; then
-    mark=ok
-  else
-    mark=MISSED
-    failed=1
-  fi
-}
+. "$(dirname "$0")/figures.sh"
 
 grep_once() { # files...
   rm -f "$base/grep.out"
