@@ -42,10 +42,16 @@ void CopyUsersListToUsers(cUsers& users) {
   list.OpenFile("OUTPUT");
   for (const auto& user : users.NewEnum()) list.printLine(user->DisplayName + " , " + user->status);
   list.closeFile();
+  // Every folder gets a link to the one list rather than a copy of it: the
+  // list is republished at every change of state, and copies would grow with
+  // the square of the number of users.
   for (const auto& user : users.NewEnum()) {
     if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
-    // Republished at every change of state: not worth a flush to the disk.
-    SafeFileCopy(listFile, JoinPath(user->serverPath, "USERS.TXT"), true, false, /*flush=*/false);
+    const std::string target = JoinPath(user->serverPath, "USERS.TXT");
+    platform::IoError noLink;
+    if (platform::ReplaceWithLink(listFile, target, noLink)) continue;
+    // Not worth a flush to the disk: the next change sends it again.
+    SafeFileCopy(listFile, target, true, false, /*flush=*/false);
   }
 }
 

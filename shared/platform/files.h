@@ -200,4 +200,14 @@ class LineReader {
   bool eof_ = false;
 };
 
+// ---- publishing one file into many folders -------------------------------------
+
+// Puts source under destination as a hard link: linked under a temporary "."
+// name beside destination, then renamed over the resolved name (keeping an
+// existing case variant's name). A reader that holds the old destination open
+// keeps reading it whole. True at once when destination already is source.
+// Fails, leaving destination as it was, where no link can be made (another
+// file system, one without links): the caller copies instead.
+bool ReplaceWithLink(const std::string& source, const std::string& destination, IoError& error);
+
 }  // namespace platform
