@@ -2,6 +2,9 @@
 // file shorthands.
 #pragma once
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +18,9 @@ namespace testing_support {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-XXXXXX").string();
+  explicit TempFolder(
+      const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / "orvanta-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     path_ = made ? made : "";
   }
@@ -61,6 +65,18 @@ class InstalledProgram {
   std::string oldFolder_;
   std::string oldName_;
 };
+
+// A folder where temporary folders lie on another file system than folder's,
+// so that no hard link reaches across; "" when the machine has none at hand.
+inline std::string OtherFileSystemThan(const std::string& folder) {
+  struct stat here, there;
+  if (stat(folder.c_str(), &here) != 0) return "";
+  for (const char* candidate : {"/dev/shm", "/run/shm"})
+    if (stat(candidate, &there) == 0 && S_ISDIR(there.st_mode) && there.st_dev != here.st_dev &&
+        access(candidate, W_OK) == 0)
+      return candidate;
+  return "";
+}
 
 inline void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
