@@ -78,6 +78,19 @@ inline std::string OtherFileSystemThan(const std::string& folder) {
   return "";
 }
 
+// Whether some process holds a flock on the file, as /proc/locks tells: a
+// look that takes no lock of its own, which could stand in a program's way.
+inline bool FlockHeld(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("FLOCK") != std::string::npos && line.find(inode) != std::string::npos)
+      return true;
+  return false;
+}
+
 inline void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
