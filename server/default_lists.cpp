@@ -1,7 +1,10 @@
 #include "default_lists.h"
 
+#include <vector>
+
 #include "foundation/cfileio.h"
 #include "foundation/path_utils.h"
+#include "foundation/server_settings.h"
 #include "foundation/text_file_utils.h"
 #include "platform/events.h"
 #include "platform/files.h"
@@ -45,14 +48,16 @@ void CopyUsersListToUsers(cUsers& users) {
   // Every folder gets a link to the one list rather than a copy of it: the
   // list is republished at every change of state, and copies would grow with
   // the square of the number of users.
-  for (const auto& user : users.NewEnum()) {
-    if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
-    const std::string target = JoinPath(user->serverPath, "USERS.TXT");
-    platform::IoError noLink;
-    if (platform::ReplaceWithLink(listFile, target, noLink)) continue;
+  static OwnUserFolders ownFolders;
+  ownFolders.Refresh();
+  std::vector<std::string> targets;
+  for (const auto& user : users.NewEnum())
+    if (ownFolders.Check(user->DisplayName, user->serverPath))
+      targets.push_back(JoinPath(user->serverPath, "USERS.TXT"));
+  const std::vector<platform::IoError> noLink = platform::ReplaceWithLinks(listFile, targets);
+  for (std::size_t i = 0; i < targets.size(); ++i)
     // Not worth a flush to the disk: the next change sends it again.
-    SafeFileCopy(listFile, target, true, false, /*flush=*/false);
-  }
+    if (noLink[i]) SafeFileCopy(listFile, targets[i], true, false, /*flush=*/false);
 }
 
 std::string CopyCommonFilesToUsers(platform::ListSink& errors, const std::string& dataPath,

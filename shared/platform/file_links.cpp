@@ -2,50 +2,80 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include "files.h"
 #include "files_internal.h"
 
 // One file published into many folders as hard links to it.
 namespace platform {
+namespace {
 
 using namespace detail;
+
+// Below this many folders a thread costs more than it saves.
+constexpr std::size_t kLinksPerThread = 64;
+constexpr unsigned kMostThreads = 4;
 
 // No lock is taken on the old destination: with every folder holding a link
 // to one file, a reader in one folder would hold up all of them, and the
 // rename never disturbs a reader anyway.
-bool ReplaceWithLink(const std::string& source, const std::string& destination, IoError& error) {
-  const std::string from = ResolveName(source);
-  const std::string to = ResolveName(destination);
-  if (from == to) {
-    error = MakeIoError(EINVAL, to);
-    return false;
+IoError LinkOne(const std::string& from, const struct stat& sourceStat,
+                const std::string& destination) {
+  struct stat st;
+  std::string to = destination;
+  bool exists = stat(to.c_str(), &st) == 0;
+  if (!exists) {
+    to = ResolveName(destination);
+    exists = to != destination && stat(to.c_str(), &st) == 0;
   }
-  struct stat sourceStat, destinationStat;
-  if (stat(from.c_str(), &sourceStat) != 0) {
-    error = MakeIoError(errno, from);
-    return false;
-  }
+  if (to == from) return MakeIoError(EINVAL, to);
   // Renaming a link over another link to the same file would do nothing and
   // leave the temporary name behind.
-  if (stat(to.c_str(), &destinationStat) == 0 && SameFile(sourceStat, destinationStat)) return true;
+  if (exists && SameFile(sourceStat, st)) return {};
 
   std::string tempPath;
   for (int attempt = 0;; ++attempt) {
     tempPath = TempNameFor(to);
     if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-    if (errno != EEXIST || attempt == 100) {
-      error = MakeIoError(errno, to);
-      return false;
-    }
+    if (errno != EEXIST || attempt == 100) return MakeIoError(errno, to);
   }
   if (rename(tempPath.c_str(), to.c_str()) != 0) {
-    error = MakeIoError(errno, to);
+    const IoError error = MakeIoError(errno, to);
     unlink(tempPath.c_str());
-    return false;
+    return error;
   }
-  return true;
+  return {};
+}
+
+}  // namespace
+
+// The links to one file all change its link count, which the file system
+// does one at a time, so a few threads are as good as many.
+std::vector<IoError> ReplaceWithLinks(const std::string& source,
+                                      const std::vector<std::string>& destinations) {
+  std::vector<IoError> errors(destinations.size());
+  const std::string from = ResolveName(source);
+  struct stat sourceStat;
+  if (stat(from.c_str(), &sourceStat) != 0) {
+    std::fill(errors.begin(), errors.end(), MakeIoError(errno, from));
+    return errors;
+  }
+  auto linkRange = [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i)
+      errors[i] = LinkOne(from, sourceStat, destinations[i]);
+  };
+  const std::size_t n = destinations.size();
+  const std::size_t threads = std::min<std::size_t>(
+      {kMostThreads, std::max(1u, std::thread::hardware_concurrency()), n / kLinksPerThread + 1});
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t)
+    helpers.emplace_back(linkRange, n * t / threads, n * (t + 1) / threads);
+  linkRange(0, n / threads);
+  for (std::thread& helper : helpers) helper.join();
+  return errors;
 }
 
 }  // namespace platform

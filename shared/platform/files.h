@@ -202,12 +202,15 @@ class LineReader {
 
 // ---- publishing one file into many folders -------------------------------------
 
-// Puts source under destination as a hard link: linked under a temporary "."
-// name beside destination, then renamed over the resolved name (keeping an
-// existing case variant's name). A reader that holds the old destination open
-// keeps reading it whole. True at once when destination already is source.
-// Fails, leaving destination as it was, where no link can be made (another
-// file system, one without links): the caller copies instead.
-bool ReplaceWithLink(const std::string& source, const std::string& destination, IoError& error);
+// Puts source under each destination as a hard link: linked under a temporary
+// "." name beside the destination, then renamed over the resolved name
+// (keeping an existing case variant's name). A reader that holds the old
+// destination open keeps reading it whole. One error for each destination,
+// code 0 where it now is source (also where it already was). A destination
+// where no link can be made (another file system, one without links) is left
+// as it was: the caller copies instead. Many destinations are served by a few
+// threads.
+std::vector<IoError> ReplaceWithLinks(const std::string& source,
+                                      const std::vector<std::string>& destinations);
 
 }  // namespace platform

@@ -660,26 +660,34 @@ TEST_F(FilesTest, ListingsOfALargeFolderAgreeWithTheFileSystem) {
 
 // ---- publishing one file into many folders -------------------------------------
 
-TEST_F(FilesTest, ReplaceWithLinkPutsTheSourceItselfUnderEveryName) {
+TEST_F(FilesTest, ReplaceWithLinksPutsTheSourceItselfUnderEveryName) {
   Write("CUSERS.TXT", "Ann , \r\nBob , \r\n");
   Write("Ann/USERS.TXT", "old");
   Write("Bob/users.txt", "old");
   fs::create_directory(Path("Cy"));
-  IoError error;
+  // Enough folders for several threads.
+  std::vector<std::string> targets = {Path("Ann/USERS.TXT"), Path("Bob/USERS.TXT"),
+                                      Path("Cy/USERS.TXT")};
+  for (int i = 0; i < 300; ++i) {
+    fs::create_directory(Path("User" + std::to_string(i)));
+    targets.push_back(Path("User" + std::to_string(i) + "/USERS.TXT"));
+  }
   for (int round = 0; round < 2; ++round) {  // the second finds the links in place
-    for (const char* target : {"Ann/USERS.TXT", "Bob/USERS.TXT", "Cy/USERS.TXT"}) {
-      EXPECT_TRUE(ReplaceWithLink(Path("cusers.txt"), Path(target), error)) << target;
-      EXPECT_TRUE(fs::equivalent(Path("CUSERS.TXT"), ResolveName(Path(target)))) << target;
+    const std::vector<IoError> errors = ReplaceWithLinks(Path("cusers.txt"), targets);
+    ASSERT_EQ(errors.size(), targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      EXPECT_FALSE(errors[i]) << targets[i] << ": " << errors[i].description;
+      EXPECT_TRUE(fs::equivalent(Path("CUSERS.TXT"), ResolveName(targets[i]))) << targets[i];
     }
   }
   EXPECT_EQ(Read("Ann/USERS.TXT"), "Ann , \r\nBob , \r\n");
   EXPECT_EQ(RawNames("Ann"), std::vector<std::string>{"USERS.TXT"});
   EXPECT_EQ(RawNames("Bob"), std::vector<std::string>{"users.txt"});
-  EXPECT_EQ(RawNames("Cy"), std::vector<std::string>{"USERS.TXT"});
+  EXPECT_EQ(RawNames("User299"), std::vector<std::string>{"USERS.TXT"});
 }
 
 // A reader keeps the file it opened, whole, also one that holds our lock.
-TEST_F(FilesTest, ReplaceWithLinkLeavesReadersWithTheOldFile) {
+TEST_F(FilesTest, ReplaceWithLinksLeavesReadersWithTheOldFile) {
   const std::string old(100000, 'o');
   Write("Ann/USERS.TXT", old);
   Write("list.txt", "new");
@@ -690,14 +698,14 @@ TEST_F(FilesTest, ReplaceWithLinkLeavesReadersWithTheOldFile) {
   LockedFile reader;
   ASSERT_TRUE(reader.Open(Path("Ann/USERS.TXT"), OpenMode::Read, error));
 
-  ASSERT_TRUE(ReplaceWithLink(Path("list.txt"), Path("Ann/USERS.TXT"), error));
+  EXPECT_FALSE(ReplaceWithLinks(Path("list.txt"), {Path("Ann/USERS.TXT")}).at(0));
   std::stringstream rest;
   rest << client.rdbuf();
   EXPECT_EQ(std::string(first, sizeof first) + rest.str(), old);
   EXPECT_EQ(Read("Ann/USERS.TXT"), "new");
 }
 
-TEST_F(FilesTest, ReplaceWithLinkFailuresLeaveEverythingAlone) {
+TEST_F(FilesTest, ReplaceWithLinksFailuresLeaveEverythingAlone) {
   Write("list.txt", "new");
   Write("Ann/USERS.TXT", "old");
   fs::create_directories(Path("Bob/USERS.TXT"));
@@ -711,10 +719,9 @@ TEST_F(FilesTest, ReplaceWithLinkFailuresLeaveEverythingAlone) {
       {"list.txt", "nofolder/USERS.TXT", ENOENT},
       {"list.txt", "Bob/USERS.TXT", EISDIR},
   };
-  IoError error;
   for (const auto& c : cases) {
-    EXPECT_FALSE(ReplaceWithLink(Path(c.source), Path(c.destination), error)) << c.destination;
-    EXPECT_EQ(error.code, c.code) << c.source << " -> " << c.destination;
+    const std::vector<IoError> errors = ReplaceWithLinks(Path(c.source), {Path(c.destination)});
+    EXPECT_EQ(errors.at(0).code, c.code) << c.source << " -> " << c.destination;
   }
   EXPECT_EQ(Read("Ann/USERS.TXT"), "old");
   EXPECT_EQ(RawNames(), (std::vector<std::string>{"Ann", "Bob", "list.txt"}));
@@ -722,18 +729,22 @@ TEST_F(FilesTest, ReplaceWithLinkFailuresLeaveEverythingAlone) {
   EXPECT_EQ(RawNames("Bob"), std::vector<std::string>{"USERS.TXT"});
 }
 
-// The caller copies instead; nothing of the attempt stays behind.
-TEST_F(FilesTest, ReplaceWithLinkFailsAcrossFileSystems) {
+// The caller copies instead; nothing of the attempt stays behind, and the
+// other destinations are served.
+TEST_F(FilesTest, ReplaceWithLinksFailsOnlyAcrossFileSystems) {
   const std::string other = testing_support::OtherFileSystemThan(root_);
   if (other.empty()) GTEST_SKIP() << "no second file system at hand";
   testing_support::TempFolder elsewhere(other);
   testing_support::WriteFile(elsewhere / "USERS.TXT", "old");
   Write("list.txt", "new");
-  IoError error;
-  EXPECT_FALSE(ReplaceWithLink(Path("list.txt"), elsewhere / "USERS.TXT", error));
-  EXPECT_EQ(error.code, EXDEV);
+  fs::create_directory(Path("Ann"));
+  const std::vector<IoError> errors =
+      ReplaceWithLinks(Path("list.txt"), {elsewhere / "USERS.TXT", Path("Ann/USERS.TXT")});
+  EXPECT_EQ(errors.at(0).code, EXDEV);
+  EXPECT_FALSE(errors.at(1));
   EXPECT_EQ(testing_support::ReadFile(elsewhere / "USERS.TXT"), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(Read("Ann/USERS.TXT"), "new");
 }
 
 }  // namespace
