@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 #include "files.h"
@@ -47,6 +48,9 @@ IoError LinkOne(const std::string& from, const struct stat& sourceStat,
     unlink(tempPath.c_str());
     return error;
   }
+  // A rename onto a name that already is the file does nothing: so it is
+  // when another thread has just served the same folder for another user.
+  unlink(tempPath.c_str());
   return {};
 }
 
@@ -71,8 +75,14 @@ std::vector<IoError> ReplaceWithLinks(const std::string& source,
   const std::size_t threads = std::min<std::size_t>(
       {kMostThreads, std::max(1u, std::thread::hardware_concurrency()), n / kLinksPerThread + 1});
   std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < threads; ++t)
-    helpers.emplace_back(linkRange, n * t / threads, n * (t + 1) / threads);
+  for (std::size_t t = 1; t < threads; ++t) {
+    const std::size_t first = n * t / threads, last = n * (t + 1) / threads;
+    try {
+      helpers.emplace_back(linkRange, first, last);
+    } catch (const std::system_error&) {
+      linkRange(first, last);  // no thread to be had: this one does it
+    }
+  }
   linkRange(0, n / threads);
   for (std::thread& helper : helpers) helper.join();
   return errors;

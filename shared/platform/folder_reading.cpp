@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -59,7 +60,7 @@ class Completion {
       std::lock_guard<std::mutex> lock(mutex_);
       batches_.push_back(std::move(batch));
     }
-    if (helpers_.empty()) StartHelpers();
+    if (!started_) StartHelpers();
     ready_.notify_one();
   }
 
@@ -84,10 +85,15 @@ class Completion {
     return batches_;
   }
 
+  // Without a thread to be had, the reading thread does the work in Finish.
   void StartHelpers() {
+    started_ = true;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 1; i < cores && i <= kMostHelpers; ++i)
-      helpers_.emplace_back([this] { Work(); });
+    try {
+      for (unsigned i = 1; i < cores && i <= kMostHelpers; ++i)
+        helpers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+    }
   }
 
   void Work() {
@@ -109,6 +115,7 @@ class Completion {
   std::deque<Batch> batches_;
   std::size_t next_ = 0;
   bool finished_ = false;
+  bool started_ = false;
   std::vector<std::thread> helpers_;
 };
 
