@@ -48,16 +48,18 @@ void CopyUsersListToUsers(cUsers& users) {
   // Every folder gets a link to the one list rather than a copy of it: the
   // list is republished at every change of state, and copies would grow with
   // the square of the number of users.
-  static OwnUserFolders ownFolders;
+  static OwnUserFolders ownFolders;  // kept from one publish to the next
   ownFolders.Refresh();
   std::vector<std::string> targets;
   for (const auto& user : users.NewEnum())
     if (ownFolders.Check(user->DisplayName, user->serverPath))
       targets.push_back(JoinPath(user->serverPath, "USERS.TXT"));
   const std::vector<platform::IoError> noLink = platform::ReplaceWithLinks(listFile, targets);
-  for (std::size_t i = 0; i < targets.size(); ++i)
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (!noLink[i]) continue;
     // Not worth a flush to the disk: the next change sends it again.
-    if (noLink[i]) SafeFileCopy(listFile, targets[i], true, false, /*flush=*/false);
+    SafeFileCopy(listFile, targets[i], true, false, /*flush=*/false);
+  }
 }
 
 std::string CopyCommonFilesToUsers(platform::ListSink& errors, const std::string& dataPath,
