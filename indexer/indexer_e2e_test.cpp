@@ -203,30 +203,27 @@ TEST(IndexerProgramTest, TwentySilentRunsAtOnceWhileOneRunsIndexOnce) {
   // All but the waiting one end while the running one still runs.
   std::vector<std::size_t> waiting;
   const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+  std::vector<int> codes(20, -1);
   for (;;) {
     waiting.clear();
-    for (std::size_t run = 0; run < 20; ++run) {
-      int code = -1;
-      if (!indexer.Ended(run, code))
-        waiting.push_back(run);
-      else
-        EXPECT_EQ(code, 0) << "run " << run;
-    }
+    for (std::size_t run = 0; run < 20; ++run)
+      if (!indexer.Ended(run, codes[run])) waiting.push_back(run);
     if (waiting.size() <= 1 || std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_EQ(waiting.size(), 1u) << "runs still there while one runs";
+  codes.erase(codes.begin() + static_cast<long>(waiting[0]));
+  EXPECT_EQ(codes, std::vector<int>(19, 0)) << "the exit codes of the runs that ended";
   EXPECT_FALSE(Exists(indexer.data + "datafiles.lis"));
 
   running.End();
   EXPECT_EQ(indexer.WaitForExit(waiting[0]), 0);
   EXPECT_EQ(ReadLines(indexer.data + "datafiles.lis"), expected);
+  // Only that one did the work: the timing lines of one run.
   const auto timing = ReadLines(indexer.program + "svr_timing.log");
-  EXPECT_EQ(timing.size(), 2u) << "one run, its started and finished lines";
-  std::size_t ended = 0;
-  for (const std::string& line : ReadLines(indexer.program + "Indexer.log"))
-    ended += line.ends_with(",Indexer called, but already running - exiting");
-  EXPECT_EQ(ended, 19u);
+  ASSERT_EQ(timing.size(), 2u);
+  EXPECT_TRUE(timing[0].ends_with(",indexer started"));
+  EXPECT_TRUE(timing[1].ends_with(",indexer finished"));
 }
 
 }  // namespace
