@@ -11,7 +11,7 @@
 # netServer.ini that points at the data folder. Then it times, alternately,
 # `Indexer runSilent` and `ls -f <folder> | sort`, prints the median of each
 # and their ratio, and removes everything it made. The indexer should take at
-# most twice as long as the listing.
+# most one and a half times as long as the listing.
 set -euo pipefail
 
 build="${1:-build}"
@@ -81,4 +81,4 @@ echo "files indexed:          $lines"
 echo "ls -f | sort median:    $listing_median ms   (${listing_times[*]})"
 echo "Indexer runSilent median: $indexer_median ms   (${indexer_times[*]})"
 awk -v i="$indexer_median" -v l="$listing_median" \
-  'BEGIN { printf "ratio indexer / listing: %.2f (at most 2.00 wanted)\n", i / l }'
+  'BEGIN { printf "ratio indexer / listing: %.2f (at most 1.50 wanted)\n", i / l }'

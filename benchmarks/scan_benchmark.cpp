@@ -1,16 +1,25 @@
 // One scan over 1,000 idle user folders, each holding only the files the scan
 // passes over, against listing the same folders alone. The ratio shows what
 // the scan adds to the file system's own cost; it should stay within 3.
+//
+// Then the users list published to the same 1,000 users, as every scan that
+// changed a user's state does: it should take no longer than one idle scan,
+// and write at most twice the list's size.
+//
+// Usage: build/benchmarks/scan_benchmark [--benchmark_repetitions=N]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "foundation/path_utils.h"
 #include "platform/files.h"
+#include "server/default_lists.h"
 #include "server/server_test_support.h"
 
 namespace {
@@ -30,7 +39,8 @@ void BuildInstallation() {
   installation = new ServerInstallation();
   for (int i = 1; i <= kUsers; ++i) {
     const std::string name = "User" + std::to_string(i);
-    installation->AddUser(name);
+    // As in a busy office, where every client keeps pinging.
+    installation->AddUser(name).status = "last polled 09:15:07";
     for (const char* file : kPermanentFiles)
       testing_support::WriteFile(installation->UserFile(name, file), "kept\r\n");
     folders.push_back(installation->usersPath + name + "/");
@@ -50,8 +60,33 @@ void BM_ListFoldersOnly(benchmark::State& state) {
   state.counters["folders"] = kUsers;
 }
 
+// Bytes this process has handed to write() so far.
+double BytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  double value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return 0;
+}
+
+double listBytes = 0;
+double bytesPerPublish = 0;
+
+void BM_PublishUsersList(benchmark::State& state) {
+  const double before = BytesWritten();
+  for (auto _ : state) CopyUsersListToUsers(gUsers);
+  bytesPerPublish = (BytesWritten() - before) / static_cast<double>(state.iterations());
+  listBytes = static_cast<double>(
+      platform::FileSize(JoinPath(GetFolderFromPath(gUsers.Filename()), "CUSERS.TXT")));
+  state.counters["folders"] = kUsers;
+  state.counters["bytes_written"] = bytesPerPublish;
+  state.counters["list_bytes"] = listBytes;
+}
+
 BENCHMARK(BM_ScanIdleFolders)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListFoldersOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PublishUsersList)->Unit(benchmark::kMillisecond);
 
 // Keeps the times of every benchmark (one per repetition) for the ratio of
 // their medians at the end.
@@ -96,6 +131,13 @@ int main(int argc, char** argv) {
   if (scan > 0 && list > 0)
     std::printf("scan %.2f ms / bare listing %.2f ms = %.2f (goal: at most 3)\n", scan, list,
                 scan / list);
+  const double publish = reporter.Median("BM_PublishUsersList");
+  if (scan > 0 && publish > 0)
+    std::printf("publish %.2f ms / idle scan %.2f ms = %.2f (goal: at most 1)\n", publish, scan,
+                publish / scan);
+  if (listBytes > 0)
+    std::printf("bytes written per publish %.0f / list %.0f = %.2f (goal: at most 2)\n",
+                bytesPerPublish, listBytes, bytesPerPublish / listBytes);
   delete installation;
   benchmark::Shutdown();
   return 0;

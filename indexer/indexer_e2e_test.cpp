@@ -4,14 +4,17 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/test_support.h"
 
@@ -49,6 +52,7 @@ class IndexerProgram {
 
   // Started from a folder of its own, so that a file written to a relative
   // name is noticed; through setpriv, so that it does not outlive the test.
+  // Each start is one more run, counted from 0.
   bool Start(const std::vector<std::string>& arguments) {
     std::vector<std::string> guarded = {"--pdeathsig", "KILL", "--", program + "Indexer"};
     guarded.insert(guarded.end(), arguments.begin(), arguments.end());
@@ -56,33 +60,48 @@ class IndexerProgram {
         platform::KindOfFile(kSetpriv) == platform::FileKind::Program
             ? platform::SpawnProgram(kSetpriv, guarded, work)
             : platform::SpawnProgram(program + "Indexer", arguments, work);
-    pid_ = started.pid;
+    pids_.push_back(started.pid);
     return started.started();
   }
+  pid_t pid(std::size_t run = 0) const { return pids_.at(run); }
 
-  // The exit status once the program has ended by itself; -1 when it had to
-  // be killed.
-  int WaitForExit() {
+  // True once the run has ended, with its exit status.
+  bool Ended(std::size_t run, int& code) {
+    pid_t& pid = pids_.at(run);
+    if (pid <= 0) {
+      code = codes_[run];
+      return true;
+    }
+    if (!platform::ChildEnded(pid, &code)) return false;
+    codes_[run] = code;
+    pid = -1;
+    return true;
+  }
+
+  // The exit status once the run has ended by itself; -1 when it had to be
+  // killed.
+  int WaitForExit(std::size_t run = 0) {
     const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
     int code = -1;
-    while (pid_ > 0 && !platform::ChildEnded(pid_, &code)) {
+    while (!Ended(run, code)) {
       if (std::chrono::steady_clock::now() >= deadline) {
         Kill();
         return -1;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    pid_ = -1;
     return code;
   }
 
   void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    for (pid_t& pid : pids_) {
+      if (pid <= 0) continue;
+      kill(pid, SIGKILL);
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      pid = -1;
     }
-    pid_ = -1;
   }
 
   testing_support::TempFolder outer;
@@ -91,7 +110,8 @@ class IndexerProgram {
   const std::string work = outer.path() + "work/";
 
  private:
-  pid_t pid_ = -1;
+  std::vector<pid_t> pids_;
+  std::map<std::size_t, int> codes_;
 };
 
 // As the server starts it: nobody at the screen, perhaps no screen at all.
@@ -146,6 +166,64 @@ TEST(IndexerProgramTest, TheWindowRunIndexesByItselfAndEnds) {
   EXPECT_NE(ReadFile(indexer.program + "Indexer.log").find(",Indexer started\r\n"),
             std::string::npos);
   EXPECT_FALSE(Exists(indexer.program + "svr_timing.log"));
+}
+
+// The lock of an indexer that runs, held by the test.
+class RunningIndexer {
+ public:
+  explicit RunningIndexer(const IndexerProgram& indexer) {
+    platform::IoError error;
+    EXPECT_TRUE(lock_.Open(indexer.program + ".Indexer.lock", platform::OpenMode::Append, error,
+                           /*wait=*/false))
+        << error.description;
+  }
+  void End() { lock_.Close(); }
+
+ private:
+  platform::LockedFile lock_;
+};
+
+// A burst of saves while an indexer runs: one run waits and covers them all,
+// the others end at once.
+TEST(IndexerProgramTest, TwentySilentRunsAtOnceWhileOneRunsIndexOnce) {
+  WithoutDisplay();
+  IndexerProgram indexer;
+  RunningIndexer running(indexer);
+  std::vector<std::string> expected = {"D200310.ANN", "d200311.bob"};
+  for (int i = 0; i < 20; ++i) {
+    const std::string saved = "D2004" + std::to_string(10 + i) + ".Ann";
+    WriteFile(indexer.data + saved, "a record\r\n");
+    expected.push_back(saved);
+    ASSERT_TRUE(indexer.Start({"runSilent"}));
+  }
+  std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+    return platform::UpperAscii(a) < platform::UpperAscii(b);
+  });
+
+  // All but the waiting one end while the running one still runs.
+  std::vector<std::size_t> waiting;
+  const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+  std::vector<int> codes(20, -1);
+  for (;;) {
+    waiting.clear();
+    for (std::size_t run = 0; run < 20; ++run)
+      if (!indexer.Ended(run, codes[run])) waiting.push_back(run);
+    if (waiting.size() <= 1 || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(waiting.size(), 1u) << "runs still there while one runs";
+  codes.erase(codes.begin() + static_cast<long>(waiting[0]));
+  EXPECT_EQ(codes, std::vector<int>(19, 0)) << "the exit codes of the runs that ended";
+  EXPECT_FALSE(Exists(indexer.data + "datafiles.lis"));
+
+  running.End();
+  EXPECT_EQ(indexer.WaitForExit(waiting[0]), 0);
+  EXPECT_EQ(ReadLines(indexer.data + "datafiles.lis"), expected);
+  // Only that one did the work: the timing lines of one run.
+  const auto timing = ReadLines(indexer.program + "svr_timing.log");
+  ASSERT_EQ(timing.size(), 2u);
+  EXPECT_TRUE(timing[0].ends_with(",indexer started"));
+  EXPECT_TRUE(timing[1].ends_with(",indexer finished"));
 }
 
 }  // namespace

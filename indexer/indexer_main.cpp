@@ -16,7 +16,7 @@ constexpr std::chrono::milliseconds kLockRetry{20};
 }  // namespace
 
 bool InstanceLock::Acquire(std::chrono::milliseconds wait) {
-  const std::string path = platform::ProgramFolder() + kInstanceLockName;
+  const std::string path = platform::ProgramFolder() + name_;
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     platform::IoError error;
@@ -41,13 +41,19 @@ int IndexerMain(const std::string& commandLine, const std::function<int()>& show
   static ModuleLog moduleLog;
   setProgramLog(&moduleLog);
   const bool silent = !commandLine.empty();
-  // Only an unattended run waits: a person who starts a second window is told
+  // A burst of saves starts an indexer for each. Only one silent run waits
+  // for the running indexer, and it lists the folder after it has left the
+  // waiting place, so it covers the save of every run that found the place
+  // taken: those end at once. A person who starts a second window is told
   // through the log and can try again.
+  InstanceLock waiting(kWaitingLockName);
   InstanceLock lock;
-  if (!lock.Acquire(silent ? instanceWait : std::chrono::milliseconds(0))) {
+  if ((silent && !waiting.Acquire(std::chrono::milliseconds(0))) ||
+      !lock.Acquire(silent ? instanceWait : std::chrono::milliseconds(0))) {
     logMessage(kAlreadyRunning, 0);
     return EXIT_SUCCESS;
   }
+  waiting.Release();
   std::string logFile, errorFile, tempFile;
   gLog.init(logFile, errorFile, tempFile, false, 0);
   LoadIniPaths();

@@ -11,21 +11,27 @@
 // Held by the running indexer for its whole run; the "." keeps it out of
 // every listing.
 inline constexpr char kInstanceLockName[] = ".Indexer.lock";
+// Held by the one silent run that waits for the running indexer to end.
+inline constexpr char kWaitingLockName[] = ".Indexer.waiting";
 // How long a silent run waits for a running indexer to end before it gives up:
 // the server asks for a new index after every saved data file, and a request
 // that arrives during a run must still be served.
 inline constexpr std::chrono::seconds kRunningInstanceWait{60};
 inline constexpr char kAlreadyRunning[] = "Indexer called, but already running - exiting";
 
-// The exclusive lock that tells a running indexer from a finished one.
+// An exclusive lock on a file of the program folder that tells whether another
+// indexer holds the same place.
 class InstanceLock {
  public:
+  explicit InstanceLock(const char* name = kInstanceLockName) : name_(name) {}
   // True once this program holds the lock; waits up to wait for another
   // instance to let go of it. A lock that cannot be taken for any other
   // reason (no lock file can be made) does not stop the run.
   bool Acquire(std::chrono::milliseconds wait);
+  void Release() { file_.Close(); }
 
  private:
+  const char* name_;
   platform::LockedFile file_;
 };
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "indexer_test_support.h"
+#include "platform/events.h"
 #include "platform/test_support.h"
 
 namespace {
@@ -19,12 +20,14 @@ using testing_support::Exists;
 const std::regex kTimingLine(
     R"(\d{8},\d\d:\d\d:\d\d,[^,]*,[^,]*,(indexer started|indexer finished))");
 
-// Another indexer, as far as the lock file tells.
+// Another indexer, as far as the lock file tells: one that runs, or one that
+// waits for the running one.
 class RunningIndexer {
  public:
-  explicit RunningIndexer(const IndexerInstallation& install) {
+  explicit RunningIndexer(const IndexerInstallation& install,
+                          const char* lockName = kInstanceLockName) {
     platform::IoError error;
-    EXPECT_TRUE(lock_.Open(install.program / kInstanceLockName, platform::OpenMode::Append, error,
+    EXPECT_TRUE(lock_.Open(install.program / lockName, platform::OpenMode::Append, error,
                            /*wait=*/false));
   }
   void End() { lock_.Close(); }
@@ -126,6 +129,49 @@ TEST_F(IndexerMainTest, ASilentRunWaitsForTheRunningIndexerAndThenIndexes) {
   EXPECT_FALSE(indexedTooEarly);
   EXPECT_EQ(install.IndexLines(), kTypicalIndex);
   EXPECT_FALSE(Logged(kAlreadyRunning));
+}
+
+// A burst of saves: the run that waits already will list the folder after
+// this run's save, so this one has nothing left to do.
+TEST_F(IndexerMainTest, ASilentRunEndsAtOnceWhenAnotherAlreadyWaits) {
+  RunningIndexer running(install);
+  RunningIndexer waiting(install, kWaitingLockName);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(IndexerMain("runSilent", showWindow, std::chrono::seconds(30)), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_TRUE(Logged(kAlreadyRunning));
+  EXPECT_FALSE(Exists(install.IndexFile()));
+  EXPECT_FALSE(Exists(install.program / "svr_timing.log"));
+}
+
+// The waiting run holds the waiting place until the running one has ended,
+// and leaves it before it lists the folder, so that a save made during its
+// run starts a new waiting run.
+TEST_F(IndexerMainTest, TheWaitingRunLeavesTheWaitingPlaceBeforeItIndexes) {
+  RunningIndexer running(install);
+  std::atomic<bool> placeTakenWhileWaiting{false};
+  std::thread ending([&] {
+    // Looked at without a lock of our own, which would stand in the run's way.
+    const std::string place = install.program / kWaitingLockName;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!placeTakenWhileWaiting && std::chrono::steady_clock::now() < deadline) {
+      placeTakenWhileWaiting = testing_support::FlockHeld(place);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    running.End();
+  });
+  bool placeFreeWhileIndexing = false;
+  platform::SetDoEventsHook([&] {  // the silent run's first step
+    InstanceLock waiting(kWaitingLockName);
+    placeFreeWhileIndexing = waiting.Acquire(std::chrono::milliseconds(0));
+  });
+  const int status = IndexerMain("runSilent", showWindow, std::chrono::seconds(30));
+  platform::SetDoEventsHook(nullptr);
+  ending.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(placeTakenWhileWaiting);
+  EXPECT_TRUE(placeFreeWhileIndexing);
+  EXPECT_EQ(install.IndexLines(), kTypicalIndex);
 }
 
 TEST_F(IndexerMainTest, ASilentRunGivesUpWhenTheRunningIndexerDoesNotEndInTime) {

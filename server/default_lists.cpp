@@ -1,7 +1,10 @@
 #include "default_lists.h"
 
+#include <vector>
+
 #include "foundation/cfileio.h"
 #include "foundation/path_utils.h"
+#include "foundation/server_settings.h"
 #include "foundation/text_file_utils.h"
 #include "platform/events.h"
 #include "platform/files.h"
@@ -42,10 +45,20 @@ void CopyUsersListToUsers(cUsers& users) {
   list.OpenFile("OUTPUT");
   for (const auto& user : users.NewEnum()) list.printLine(user->DisplayName + " , " + user->status);
   list.closeFile();
-  for (const auto& user : users.NewEnum()) {
-    if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
-    // Republished at every change of state: not worth a flush to the disk.
-    SafeFileCopy(listFile, JoinPath(user->serverPath, "USERS.TXT"), true, false, /*flush=*/false);
+  // Every folder gets a link to the one list rather than a copy of it: the
+  // list is republished at every change of state, and copies would grow with
+  // the square of the number of users.
+  static OwnUserFolders ownFolders;  // kept from one publish to the next
+  ownFolders.Refresh();
+  std::vector<std::string> targets;
+  for (const auto& user : users.NewEnum())
+    if (ownFolders.Check(user->DisplayName, user->serverPath))
+      targets.push_back(JoinPath(user->serverPath, "USERS.TXT"));
+  const std::vector<platform::IoError> noLink = platform::ReplaceWithLinks(listFile, targets);
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (!noLink[i]) continue;
+    // Not worth a flush to the disk: the next change sends it again.
+    SafeFileCopy(listFile, targets[i], true, false, /*flush=*/false);
   }
 }
 

@@ -9,8 +9,8 @@
 
 class cUsers;
 
-// CUSERS.TXT beside the users database, then a copy of it as USERS.TXT in
-// every user folder.
+// CUSERS.TXT beside the users database, then USERS.TXT in every user folder:
+// a link to it, or a copy where the folder cannot take a link.
 void CopyUsersListToUsers(cUsers& users);
 // Creates the masters when missing and copies them into every user folder;
 // a copy that is not there afterwards gives an error line in errors.

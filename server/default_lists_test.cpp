@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "foundation/test_support.h"
 #include "platform/test_support.h"
@@ -13,6 +16,15 @@ namespace {
 
 using testing_support::ReadFile;
 using testing_support::WriteFile;
+
+// Every name in a folder, dot names too, in byte order.
+std::vector<std::string> AllNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class DefaultListsTest : public ::testing::Test {
  protected:
@@ -94,6 +106,77 @@ TEST_F(DefaultListsTest, UsersListShowsEachUsersState) {
   EXPECT_EQ(ReadFile(data + "CUSERS.TXT"), expected);
   EXPECT_EQ(ReadFile(program / "users/Ann/USERS.TXT"), expected);
   EXPECT_EQ(ReadFile(program / "users/Bob/USERS.TXT"), expected);
+}
+
+// The list is written once: every folder holds the list file itself, under
+// the name it had, and nothing else of the publish stays behind.
+TEST_F(DefaultListsTest, EveryFolderGetsTheListItselfUnderTheNameItKept) {
+  WriteFile(data + "users.txt", "");
+  users.init(data);
+  AddUser("Ann").status = "LOGGED ON 09:15:02";
+  AddUser("Bob");
+  WriteFile(program / "users/Bob/users.txt", "Ann , \r\n");
+  for (const char* status : {"last polled 09:15:07", "Saving Data"}) {
+    users.Item(2)->status = status;
+    CopyUsersListToUsers(users);
+    const std::string expected =
+        "Ann , LOGGED ON 09:15:02\r\nBob , " + std::string(status) + "\r\n";
+    for (const std::string& file :
+         {program / "users/Ann/USERS.TXT", program / "users/Bob/users.txt"}) {
+      EXPECT_EQ(ReadFile(file), expected) << file;
+      EXPECT_TRUE(std::filesystem::equivalent(file, data + "CUSERS.TXT")) << file;
+    }
+  }
+  EXPECT_EQ(AllNames(program / "users/Ann"), std::vector<std::string>{"USERS.TXT"});
+  EXPECT_EQ(AllNames(program / "users/Bob"), std::vector<std::string>{"users.txt"});
+}
+
+// A client that is reading its list while the next one is published reads the
+// old list to its end.
+TEST_F(DefaultListsTest, AClientReadingTheOldListReadsItWhole) {
+  WriteFile(data + "users.txt", "");
+  users.init(data);
+  // A list longer than the client's read buffer.
+  for (int i = 0; i < 800; ++i)
+    AddUser("User" + std::to_string(i), i < 2).status = "last polled 09:15:07";
+  CopyUsersListToUsers(users);
+  ASSERT_GT(std::filesystem::file_size(data + "CUSERS.TXT"), 20000u);
+  const std::string old = ReadFile(data + "CUSERS.TXT");
+  std::ifstream client(program / "users/User1/USERS.TXT", std::ios::binary);
+  std::string start(100, '\0');
+  ASSERT_TRUE(client.read(start.data(), start.size()));
+
+  users.Item(1)->status = "LOGGED ON 09:15:02";
+  CopyUsersListToUsers(users);
+  std::stringstream rest;
+  rest << client.rdbuf();
+  EXPECT_EQ(start + rest.str(), old);
+  EXPECT_EQ(ReadFile(program / "users/User1/USERS.TXT"), ReadFile(data + "CUSERS.TXT"));
+  EXPECT_TRUE(ReadFile(program / "users/User1/USERS.TXT").starts_with("User0 , LOGGED ON"));
+}
+
+// User folders on another file system than the data folder cannot take a
+// link: they get copies, as they always did.
+TEST_F(DefaultListsTest, FoldersThatCannotTakeALinkGetCopies) {
+  const std::string other = testing_support::OtherFileSystemThan(data);
+  if (other.empty()) GTEST_SKIP() << "no second file system at hand";
+  testing_support::TempFolder elsewhere(other);
+  gUserPath = elsewhere.path();
+  WriteFile(data + "users.txt", "");
+  users.init(data);
+  for (const char* name : {"Ann", "Bob"}) {
+    std::filesystem::create_directories(elsewhere / name);
+    users.AddDefault(std::string("U") + name, name, "", "", "", "", elsewhere / name + "/", "", "",
+                     "");
+  }
+  WriteFile(elsewhere / "Bob/USERS.TXT", "an old list\r\n");
+  CopyUsersListToUsers(users);
+  for (const char* name : {"Ann", "Bob"}) {
+    const std::string file = elsewhere / name + "/USERS.TXT";
+    EXPECT_EQ(ReadFile(file), "Ann , \r\nBob , \r\n") << file;
+    EXPECT_EQ(AllNames(elsewhere / name), std::vector<std::string>{"USERS.TXT"}) << file;
+  }
+  EXPECT_FALSE(log.contains("SafeFileCopy Failed"));
 }
 
 TEST_F(DefaultListsTest, NoFolderIsWrittenForANameThatCannotBeOne) {

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/vbruntime.h"
+#include "program_log.h"
 #include "sysinfo.h"
 #include "text_utils.h"
 
@@ -36,6 +37,15 @@ std::string markerContent(const std::string& id, const std::string& sharePath) {
   return content;
 }
 
+// The network functions fail quietly; a missing client library is worth
+// saying once per attempt, as nothing else would tell why.
+void logMissingNetworkLibrary() {
+  const std::string why = platform::NetworkLibraryFailure();
+  if (!why.empty())
+    programLog().log("The network cannot be reached - Samba's client library did not load: " + why,
+                     0);
+}
+
 bool needToShare(const std::string& sharePath) {
   platform::DoEvents();
   platform::MsgBox("WARNING - you need to share the folder " + sharePath + "\r\n" +
@@ -56,7 +66,10 @@ void EnumNetResources(const platform::NetResource& record, platform::ListSink& l
   }
 }
 
-void ScanNetworkForPCs(platform::ListSink& list) { EnumNetResources({}, list); }
+void ScanNetworkForPCs(platform::ListSink& list) {
+  EnumNetResources({}, list);
+  logMissingNetworkLibrary();
+}
 
 void AddInfoLine(platform::ListSink& list, const std::string& label, const std::string& value) {
   list.AddItem("     " + label + " := " + value);
@@ -82,8 +95,10 @@ bool checkServerShare(List& list, std::string& clientsBaseFolder) {
   AddInfoLine(list, "Share point", clientsBaseFolder);
   AddInfoLine(list, "Visible as ", sharePath);
 
-  if (!platform::share::FolderExists(platform::share::Url(computer, kShareName, "users")))
+  if (!platform::share::FolderExists(platform::share::Url(computer, kShareName, "users"))) {
+    logMissingNetworkLibrary();
     return needToShare(sharePath);
+  }
   const std::string id = MakeRandomID(20);
   // A share that cannot be written is not shared as the clients need it.
   if (!platform::share::Write(networkMarker, markerContent(id, sharePath), ignored))

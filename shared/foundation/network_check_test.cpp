@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
-#include "tests/private_smbd.h"
 #include "foundation/sysinfo.h"
 #include "foundation/test_support.h"
 #include "platform/dialogs.h"
 #include "platform/test_support.h"
+#include "tests/private_smbd.h"
 
 namespace {
 
@@ -188,6 +190,32 @@ TEST_F(ShareCheckTest, AServerThatNeverAnswersFailsAfterTheTimeout) {
   close(listener);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].title, "You need to share the folder - " + SharePath());
+}
+
+// Run in a fresh process of its own (a death test that starts the test program
+// again), since a process tries to load the library only once.
+TEST_F(ShareCheckTest, WithoutSambasLibraryTheCheckAsksForTheShareAndTheLogSaysWhy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("ORVANTA_SMBCLIENT", "/nonexistent/libsmbclient.so.0", 1);
+        std::string folder = base.path();
+        const bool shared = CheckServerShare(list, folder);
+        platform::MemoryList neighbourhood;
+        ScanNetworkForPCs(neighbourhood);
+        const std::string why =
+            "The network cannot be reached - Samba's client library did not load: "
+            "/nonexistent/libsmbclient.so.0";
+        int logged = 0;
+        for (const std::string& line : log.lines) logged += line.starts_with(why);
+        const bool asked =
+            dialogs.messages.size() == 1 &&
+            dialogs.messages[0].title == "You need to share the folder - " + SharePath();
+        std::fprintf(stderr, "shared %d, asked %d, %zu entries, logged %d\n", shared, asked,
+                     neighbourhood.items.size(), logged);
+        std::exit(!shared && asked && neighbourhood.items.empty() && logged == 2 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -39,17 +39,40 @@ void loadFolders(const std::string& iniFile) {
 
 }  // namespace serverini
 
-bool isInUsersFolder(const std::string& folder) {
-  const std::string root =
-      platform::RealFolder(gUserPath.empty() ? gClientRootDataPath : gUserPath);
+namespace {
+
+std::string userFoldersRoot() {
+  return platform::RealFolder(gUserPath.empty() ? gClientRootDataPath : gUserPath);
+}
+
+bool isInside(const std::string& root, const std::string& folder) {
   const std::string real = platform::RealFolder(folder);
   if (root.empty() || real.empty()) return false;
   return real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
          (root.back() == '/' || real[root.size()] == '/');
 }
 
+}  // namespace
+
+bool isInUsersFolder(const std::string& folder) { return isInside(userFoldersRoot(), folder); }
+
 bool isOwnUserFolder(const std::string& displayName, const std::string& folder) {
   return isPlainName(displayName) && isInUsersFolder(folder);
+}
+
+void OwnUserFolders::Refresh() {
+  std::string root = userFoldersRoot();
+  if (root != root_) allowed_.clear();
+  root_ = std::move(root);
+}
+
+bool OwnUserFolders::Check(const std::string& displayName, const std::string& folder) {
+  if (!isPlainName(displayName)) return false;
+  const std::string key = displayName + '\n' + folder;
+  if (allowed_.count(key)) return true;
+  if (!isInside(root_, folder)) return false;
+  allowed_.insert(key);
+  return true;
 }
 
 namespace serverini {

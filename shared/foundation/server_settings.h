@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 #include "platform/vbruntime.h"
 
@@ -70,6 +71,20 @@ bool isInUsersFolder(const std::string& folder);
 // A user's folder is ours to scan and to write when the user has a plain
 // display name and the folder lies inside the users folder.
 bool isOwnUserFolder(const std::string& displayName, const std::string& folder);
+
+// The same for a loop over every user that runs again and again: each folder
+// is looked at once while the users folder stays where it is. Only a yes is
+// kept, as a folder may be made later.
+class OwnUserFolders {
+ public:
+  // Call once before each loop: forgets every yes when the users folder moved.
+  void Refresh();
+  bool Check(const std::string& displayName, const std::string& folder);
+
+ private:
+  std::string root_;
+  std::unordered_set<std::string> allowed_;
+};
 
 namespace serverini {
 

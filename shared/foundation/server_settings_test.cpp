@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "foundation/settings_access.h"
 #include "platform/test_support.h"
 
@@ -53,6 +55,33 @@ TEST(ServerSettings, ScanSpeedIsKeptBetweenItsBounds) {
 
 TEST(ServerSettings, DatePathsUpdatedStamp) {
   EXPECT_EQ(serverini::datePathsUpdatedStamp({2003, 8, 21, 14, 5, 9}), "2003-Aug-21 14:05:09");
+}
+
+// Folders inside the users folder, links resolved; a no is looked at again, a
+// moved users folder forgets every yes.
+TEST(OwnUserFolders, KeepOnlyTheYesesOfTheUsersFolderInPlace) {
+  testing_support::TempFolder install;
+  for (const char* folder : {"users/Ann", "users/Bob", "other/Cy", "moved/Ann"})
+    std::filesystem::create_directories(install / folder);
+  std::filesystem::create_directory_symlink(install / "other/Cy", install / "users/Cy");
+  gUserPath = install / "users/";
+  OwnUserFolders own;
+  own.Refresh();
+  EXPECT_TRUE(own.Check("Ann", install / "users/Ann/"));
+  EXPECT_TRUE(own.Check("Bob", install / "users/Bob"));
+  EXPECT_FALSE(own.Check("../Ann", install / "users/Ann/"));
+  EXPECT_FALSE(own.Check("Cy", install / "users/Cy/"));
+  EXPECT_FALSE(own.Check("Cy", install / "other/Cy/"));
+
+  std::filesystem::remove(install / "users/Cy");
+  std::filesystem::create_directory(install / "users/Cy");
+  EXPECT_TRUE(own.Check("Cy", install / "users/Cy/"));
+
+  gUserPath = install / "moved/";
+  own.Refresh();
+  EXPECT_FALSE(own.Check("Ann", install / "users/Ann/"));
+  EXPECT_TRUE(own.Check("Ann", install / "moved/Ann/"));
+  gUserPath.clear();
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -64,52 +63,6 @@ std::string FindCaseVariant(const std::string& folder, const std::string& name) 
   }
   closedir(dir);
   return best;
-}
-
-struct Found {
-  std::string upper;  // the sort key, made once
-  std::string name;
-  bool isFolder = false;
-  std::int64_t size = 0;
-};
-
-// Reads a folder: names starting with "." are left out, and a name that keep
-// turns down costs no lookup. The entry's type comes from the folder itself
-// where it can; a link is followed, and a link loop or a dangling link is left
-// out. Sorted by upper-cased name. errno's value when the folder cannot be read.
-int ReadFolder(const std::string& folder, const std::function<bool(std::string_view)>& keep,
-               bool includeFolders, bool wantSizes, std::vector<Found>& found) {
-  const std::string resolved = ResolveName(folder.empty() ? "." : folder);
-  DIR* dir = opendir(resolved.c_str());
-  if (!dir) return errno;
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(dir);
-    if (!entry) {
-      error = errno;
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name.empty() || name[0] == '.' || !keep(name)) continue;
-    bool isFile = entry->d_type == DT_REG;
-    bool isFolder = entry->d_type == DT_DIR;
-    std::int64_t size = 0;
-    if (wantSizes || !(isFile || isFolder)) {
-      struct stat st;
-      if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0) continue;
-      isFile = S_ISREG(st.st_mode);
-      isFolder = S_ISDIR(st.st_mode);
-      size = st.st_size;
-    }
-    if (isFile || (includeFolders && isFolder))
-      found.push_back({UpperAscii(name), std::string(name), isFolder, size});
-  }
-  closedir(dir);
-  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;  // case variants fixed
-  });
-  return error;
 }
 
 std::function<bool(std::string_view)> Matching(std::string_view pattern) {
@@ -218,34 +171,34 @@ std::int64_t FileSize(const std::string& path) {
 // ---- listings ----------------------------------------------------------------
 
 std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern) {
-  std::vector<Found> found;
+  std::vector<FolderEntry> found;
   ReadFolder(folder, Matching(pattern), false, false, found);
   std::vector<std::string> names;
   names.reserve(found.size());
-  for (Found& entry : found) names.push_back(std::move(entry.name));
+  for (FolderEntry& entry : found) names.push_back(std::move(entry.name));
   return names;
 }
 
 std::vector<ListEntry> ListEntries(const std::string& folder, std::string_view pattern) {
-  std::vector<Found> found;
+  std::vector<FolderEntry> found;
   ReadFolder(folder, Matching(pattern), true, false, found);
   std::vector<ListEntry> entries;
   entries.reserve(found.size());
-  for (Found& entry : found) entries.push_back({std::move(entry.name), entry.isFolder});
+  for (FolderEntry& entry : found) entries.push_back({std::move(entry.name), entry.isFolder});
   return entries;
 }
 
 bool ListFilesWithSizes(const std::string& folder,
                         const std::function<bool(std::string_view)>& keep,
                         std::vector<FileEntry>& files, IoError& error) {
-  std::vector<Found> found;
+  std::vector<FolderEntry> found;
   if (int code = ReadFolder(folder, keep, false, true, found); code != 0) {
     error = MakeIoError(code, folder);
     return false;
   }
   files.clear();
   files.reserve(found.size());
-  for (Found& entry : found) files.push_back({std::move(entry.name), entry.size});
+  for (FolderEntry& entry : found) files.push_back({std::move(entry.name), entry.size});
   return true;
 }
 

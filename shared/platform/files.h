@@ -247,6 +247,19 @@ class LineReader {
   bool eof_ = false;
 };
 
+// ---- publishing one file into many folders -------------------------------------
+
+// Puts source under each destination as a hard link: linked under a temporary
+// "." name beside the destination, then renamed over the resolved name
+// (keeping an existing case variant's name). A reader that holds the old
+// destination open keeps reading it whole. One error for each destination,
+// code 0 where it now is source (also where it already was). A destination
+// where no link can be made (another file system, one without links) is left
+// as it was: the caller copies instead. Many destinations are served by a few
+// threads.
+std::vector<IoError> ReplaceWithLinks(const std::string& source,
+                                      const std::vector<std::string>& destinations);
+
 }  // namespace platform
 
 namespace platform {

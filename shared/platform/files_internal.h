@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform::detail {
 
@@ -17,6 +21,20 @@ std::string JoinName(const std::string& folder, const std::string& name);
 // The folder part of a path, without its final "/"; "." for a bare name.
 std::string ParentOf(std::string path);
 std::string BaseNameOf(const std::string& path);
+
+struct FolderEntry {
+  std::string upper;  // the sort key, made once
+  std::string name;
+  bool isFolder = false;
+  std::int64_t size = 0;  // where sizes were asked for
+};
+
+// Reads a folder: names starting with "." are left out, and a name that keep
+// turns down costs no lookup. The entry's type comes from the folder itself
+// where it can; a link is followed, and a link loop or a dangling link is left
+// out. Sorted by upper-cased name. errno's value when the folder cannot be read.
+int ReadFolder(const std::string& folder, const std::function<bool(std::string_view)>& keep,
+               bool includeFolders, bool wantSizes, std::vector<FolderEntry>& found);
 
 // A fresh temporary name beside target: "." + its name + ".tmp." + this
 // process's id + "." + a counter. The start-up clean-up knows our temporary

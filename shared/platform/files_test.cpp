@@ -783,6 +783,159 @@ TEST_F(LineReaderTest, AtEndOnlyWhenNothingIsLeft) {
   EXPECT_FALSE(reader.ReadLine(line, error));
 }
 
+// ---- a large folder ------------------------------------------------------------
+
+// More names than one thread looks up: the listing must still agree with the
+// file system, name for name, in the upper-cased order.
+TEST_F(FilesTest, ListingsOfALargeFolderAgreeWithTheFileSystem) {
+  fs::create_directory(Path("big"));
+  for (int i = 0; i < 3 * 4096 + 100; ++i) {
+    const std::string number = std::to_string(i);
+    const std::string name = (i % 3 == 0 ? "d" : "D") + number + (i % 5 == 0 ? ".bak" : ".Ann");
+    std::ofstream(Path("big/" + name), std::ios::binary) << std::string(i % 7, 'x');
+  }
+  fs::create_directory(Path("big/Dfolder"));
+  fs::create_symlink(Path("big/D1.Ann"), Path("big/Dlink"));
+  fs::create_symlink(Path("big/gone"), Path("big/Ddangling"));
+  Write("big/.Dhidden", "x");
+
+  // What the file system says, sorted as the listings sort.
+  struct Expected {
+    std::string upper, name;
+    bool isFolder;
+    std::int64_t size;
+  };
+  std::vector<Expected> expected;
+  for (const auto& entry : fs::directory_iterator(Path("big"))) {
+    const std::string name = entry.path().filename().string();
+    std::error_code missing;
+    const fs::file_status status = fs::status(entry.path(), missing);
+    if (name[0] == '.' || missing || !(fs::is_regular_file(status) || fs::is_directory(status)))
+      continue;
+    const bool isFolder = fs::is_directory(status);
+    expected.push_back(
+        {UpperAscii(name), name, isFolder, isFolder ? 0 : std::int64_t(fs::file_size(entry))});
+  }
+  std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
+    return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
+  });
+
+  std::vector<FileEntry> withSizes;
+  IoError error;
+  ASSERT_TRUE(ListFilesWithSizes(
+      Path("big"), [](std::string_view name) { return !name.ends_with("7.Ann"); }, withSizes,
+      error));
+  std::vector<ListEntry> entries = ListEntries(Path("big"));
+  std::vector<std::string> files = ListFiles(Path("big"));
+  std::size_t sized = 0, listed = 0, file = 0;
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.name);
+    ASSERT_LT(listed, entries.size());
+    EXPECT_EQ(entries[listed].name, e.name);
+    EXPECT_EQ(entries[listed++].isFolder, e.isFolder);
+    if (e.isFolder) continue;
+    ASSERT_LT(file, files.size());
+    EXPECT_EQ(files[file++], e.name);
+    if (e.name.ends_with("7.Ann")) continue;
+    ASSERT_LT(sized, withSizes.size());
+    EXPECT_EQ(withSizes[sized].name, e.name);
+    EXPECT_EQ(withSizes[sized++].size, e.size);
+  }
+  EXPECT_EQ(listed, entries.size());
+  EXPECT_EQ(file, files.size());
+  EXPECT_EQ(sized, withSizes.size());
+}
+
+// ---- publishing one file into many folders -------------------------------------
+
+TEST_F(FilesTest, ReplaceWithLinksPutsTheSourceItselfUnderEveryName) {
+  Write("CUSERS.TXT", "Ann , \r\nBob , \r\n");
+  Write("Ann/USERS.TXT", "old");
+  Write("Bob/users.txt", "old");
+  fs::create_directory(Path("Cy"));
+  // Enough folders for several threads.
+  std::vector<std::string> targets = {Path("Ann/USERS.TXT"), Path("Bob/USERS.TXT"),
+                                      Path("Cy/USERS.TXT")};
+  for (int i = 0; i < 300; ++i) {
+    fs::create_directory(Path("User" + std::to_string(i)));
+    targets.push_back(Path("User" + std::to_string(i) + "/USERS.TXT"));
+  }
+  targets.push_back(Path("Cy/USERS.TXT"));  // two users in one folder
+  for (int round = 0; round < 2; ++round) {  // the second finds the links in place
+    const std::vector<IoError> errors = ReplaceWithLinks(Path("cusers.txt"), targets);
+    ASSERT_EQ(errors.size(), targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      EXPECT_FALSE(errors[i]) << targets[i] << ": " << errors[i].description;
+      EXPECT_TRUE(fs::equivalent(Path("CUSERS.TXT"), ResolveName(targets[i]))) << targets[i];
+    }
+  }
+  EXPECT_EQ(Read("Ann/USERS.TXT"), "Ann , \r\nBob , \r\n");
+  EXPECT_EQ(RawNames("Ann"), std::vector<std::string>{"USERS.TXT"});
+  EXPECT_EQ(RawNames("Bob"), std::vector<std::string>{"users.txt"});
+  EXPECT_EQ(RawNames("User299"), std::vector<std::string>{"USERS.TXT"});
+}
+
+// A reader keeps the file it opened, whole, also one that holds our lock.
+TEST_F(FilesTest, ReplaceWithLinksLeavesReadersWithTheOldFile) {
+  const std::string old(100000, 'o');
+  Write("Ann/USERS.TXT", old);
+  Write("list.txt", "new");
+  std::ifstream client(Path("Ann/USERS.TXT"), std::ios::binary);
+  char first[10];
+  ASSERT_TRUE(client.read(first, sizeof first));
+  IoError error;
+  LockedFile reader;
+  ASSERT_TRUE(reader.Open(Path("Ann/USERS.TXT"), OpenMode::Read, error));
+
+  EXPECT_FALSE(ReplaceWithLinks(Path("list.txt"), {Path("Ann/USERS.TXT")}).at(0));
+  std::stringstream rest;
+  rest << client.rdbuf();
+  EXPECT_EQ(std::string(first, sizeof first) + rest.str(), old);
+  EXPECT_EQ(Read("Ann/USERS.TXT"), "new");
+}
+
+TEST_F(FilesTest, ReplaceWithLinksFailuresLeaveEverythingAlone) {
+  Write("list.txt", "new");
+  Write("Ann/USERS.TXT", "old");
+  fs::create_directories(Path("Bob/USERS.TXT"));
+  struct Case {
+    const char* source;
+    const char* destination;
+    int code;
+  } cases[] = {
+      {"list.txt", "LIST.TXT", EINVAL},
+      {"missing.txt", "Ann/USERS.TXT", ENOENT},
+      {"list.txt", "nofolder/USERS.TXT", ENOENT},
+      {"list.txt", "Bob/USERS.TXT", EISDIR},
+  };
+  for (const auto& c : cases) {
+    const std::vector<IoError> errors = ReplaceWithLinks(Path(c.source), {Path(c.destination)});
+    EXPECT_EQ(errors.at(0).code, c.code) << c.source << " -> " << c.destination;
+  }
+  EXPECT_EQ(Read("Ann/USERS.TXT"), "old");
+  EXPECT_EQ(RawNames(), (std::vector<std::string>{"Ann", "Bob", "list.txt"}));
+  EXPECT_EQ(RawNames("Ann"), std::vector<std::string>{"USERS.TXT"});
+  EXPECT_EQ(RawNames("Bob"), std::vector<std::string>{"USERS.TXT"});
+}
+
+// The caller copies instead; nothing of the attempt stays behind, and the
+// other destinations are served.
+TEST_F(FilesTest, ReplaceWithLinksFailsOnlyAcrossFileSystems) {
+  const std::string other = testing_support::OtherFileSystemThan(root_);
+  if (other.empty()) GTEST_SKIP() << "no second file system at hand";
+  testing_support::TempFolder elsewhere(other);
+  testing_support::WriteFile(elsewhere / "USERS.TXT", "old");
+  Write("list.txt", "new");
+  fs::create_directory(Path("Ann"));
+  const std::vector<IoError> errors =
+      ReplaceWithLinks(Path("list.txt"), {elsewhere / "USERS.TXT", Path("Ann/USERS.TXT")});
+  EXPECT_EQ(errors.at(0).code, EXDEV);
+  EXPECT_FALSE(errors.at(1));
+  EXPECT_EQ(testing_support::ReadFile(elsewhere / "USERS.TXT"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(Read("Ann/USERS.TXT"), "new");
+}
+
 }  // namespace
 }  // namespace platform
 

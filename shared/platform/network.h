@@ -4,7 +4,10 @@
 // The neighbourhood comes from Samba's client library; a fixture file can
 // stand in for it (ORVANTA_NEIGHBOURHOOD names the file). The client library
 // takes its settings from the smb.conf that ORVANTA_SMB_CONF names, else from
-// the system's; its "smb ports" setting is honoured too.
+// the system's; its "smb ports" setting is honoured too. The library is loaded
+// when a program first reaches the network, not when it starts
+// (ORVANTA_SMBCLIENT names another library file); without it every branch of
+// the neighbourhood fails to open, and so does every file of a share.
 #pragma once
 
 #include <memory>
@@ -37,6 +40,9 @@ class Neighbourhood {
 // blanks a level (workgroups, then computers, then shares).
 std::unique_ptr<Neighbourhood> FixtureNeighbourhood(const std::string& path);
 std::unique_ptr<Neighbourhood> SambaNeighbourhood();
+// Why Samba's client library could not be loaded; "" when it was, or when no
+// one has reached the network yet.
+std::string NetworkLibraryFailure();
 
 // The program's neighbourhood: the fixture when ORVANTA_NEIGHBOURHOOD is set,
 // else Samba's, until a test installs another (not owned).

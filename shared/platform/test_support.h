@@ -3,6 +3,8 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,10 +22,9 @@ namespace testing_support {
 
 class TempFolder {
  public:
-  TempFolder() : TempFolder(std::filesystem::temp_directory_path().string()) {}
-  // A folder made inside parent; its path is "" when it could not be made.
-  explicit TempFolder(const std::string& parent) {
-    std::string pattern = parent + "/orvanta-XXXXXX";
+  explicit TempFolder(
+      const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / "orvanta-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     path_ = made ? made : "";
   }
@@ -69,6 +70,31 @@ class InstalledProgram {
   std::string oldFolder_;
   std::string oldName_;
 };
+
+// A folder where temporary folders lie on another file system than folder's,
+// so that no hard link reaches across; "" when the machine has none at hand.
+inline std::string OtherFileSystemThan(const std::string& folder) {
+  struct stat here, there;
+  if (stat(folder.c_str(), &here) != 0) return "";
+  for (const char* candidate : {"/dev/shm", "/run/shm"})
+    if (stat(candidate, &there) == 0 && S_ISDIR(there.st_mode) && there.st_dev != here.st_dev &&
+        access(candidate, W_OK) == 0)
+      return candidate;
+  return "";
+}
+
+// Whether some process holds a flock on the file, as /proc/locks tells: a
+// look that takes no lock of its own, which could stand in a program's way.
+inline bool FlockHeld(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("FLOCK") != std::string::npos && line.find(inode) != std::string::npos)
+      return true;
+  return false;
+}
 
 inline void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
