@@ -43,6 +43,9 @@ void CopyUsersListToUsers(cUsers& users) {
   cFileIO list;
   list.init(listFile);
   list.OpenFile("OUTPUT");
+  // A list that cannot be written has been reported once by its open; the
+  // folders keep the list they have.
+  if (!list.isOpen()) return;
   for (const auto& user : users.NewEnum()) list.printLine(user->DisplayName + " , " + user->status);
   list.closeFile();
   // Every folder gets a link to the one list rather than a copy of it: the

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "foundation/test_support.h"
+#include "platform/files.h"
 #include "platform/test_support.h"
 #include "server/server_state.h"
 #include "users/cusers.h"
@@ -106,6 +107,32 @@ TEST_F(DefaultListsTest, UsersListShowsEachUsersState) {
   EXPECT_EQ(ReadFile(data + "CUSERS.TXT"), expected);
   EXPECT_EQ(ReadFile(program / "users/Ann/USERS.TXT"), expected);
   EXPECT_EQ(ReadFile(program / "users/Bob/USERS.TXT"), expected);
+}
+
+TEST_F(DefaultListsTest, AListThatCannotBeWrittenIsLoggedOnceAndTheFoldersKeepTheirs) {
+  WriteFile(data + "users.txt", "");
+  users.init(data);
+  for (const char* name : {"Ann", "Bob", "Cy"}) AddUser(name);
+  CopyUsersListToUsers(users);
+  const std::string before = ReadFile(program / "users/Ann/USERS.TXT");
+  users.Item(1)->status = "LOGGED ON 09:15:02";
+
+  platform::LockedFile holder;  // as another program reading the list
+  platform::IoError error;
+  ASSERT_TRUE(holder.Open(data + "CUSERS.TXT", platform::OpenMode::Read, error));
+  CopyUsersListToUsers(users);
+  holder.Close();
+
+  EXPECT_FALSE(testing_support::Exists(program / "dialogs.log"))
+      << ReadFile(program / "dialogs.log");
+  EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                          [](const std::string& line) {
+                            return line.find("error occurred opening the file") !=
+                                   std::string::npos;
+                          }),
+            1);
+  for (const char* name : {"Ann", "Bob", "Cy"})
+    EXPECT_EQ(ReadFile(program / ("users/" + std::string(name) + "/USERS.TXT")), before) << name;
 }
 
 // The list is written once: every folder holds the list file itself, under
