@@ -64,7 +64,7 @@ TEST_F(NetworkLibraryTest, FilesAloneLeaveItUnloadedAndTheFirstShareLoadsIt) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// The Part's answers: every branch of the neighbourhood and every file of a
+// The failure answers: every branch of the neighbourhood and every file of a
 // share fails; the reason is there to be logged.
 TEST_F(NetworkLibraryTest, WithoutItEverythingOnTheNetworkFailsWithTheReason) {
   EXPECT_EXIT(
