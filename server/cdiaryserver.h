@@ -69,6 +69,8 @@ class cDiaryServer {
   // The user's folder may be scanned: the user has a plain display name and
   // the folder lies inside the users folder.
   bool mayScan(const cUser& user);
+  // gNumDataFiles from the data folder.
+  void CountDataFiles();
 
   bool isRunning_ = false;
   std::int64_t scanCount_ = 0;
@@ -83,6 +85,9 @@ class cDiaryServer {
   platform::LockedFile lockFile_;
   std::string lockFilePath_;
   std::map<std::string, bool> folderAllowed_;  // by serverPath
+  // A save of this scan has changed the data folder: it is indexed and
+  // counted once, when the scan ends.
+  bool dataFolderChanged_ = false;
   // Searches whose worker could not start, with when that was last logged.
   std::map<std::string, std::chrono::steady_clock::time_point> searchesWaiting_;
 };

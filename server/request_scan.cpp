@@ -89,6 +89,13 @@ void cDiaryServer::ScanForRequests() {
     logList_->Clear();
     addLogLine("LISTBOX Cleared after 4000 trace logs");
   }
+  // One index run covers every save of the scan: a burst of saves does not
+  // start a crowd of indexers.
+  if (dataFolderChanged_) {
+    dataFolderChanged_ = false;
+    CountDataFiles();
+    RunIndexer();
+  }
   if (gUsersChanged) {
     CopyUsersListToUsers(gUsers);
     if (ownerWindow_) gUsers.ListUsers(ownerWindow_->lstUsers());
@@ -205,7 +212,7 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
     requestLog("          back from saving data file ");
     // A save that did not finish keeps the client's files for a later scan;
     // a finished one has deleted them.
-    if (saved) RunIndexer();
+    if (saved) dataFolderChanged_ = true;
   } else if (endsWith(name, "_IN_PROGRESS")) {
     programLog().log("ERROR - found _IN_PROGRESS file in ProcessMessage - NOT BACKING UP", 0);
   } else {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <regex>
 
 #include "server/default_lists.h"
@@ -20,6 +22,11 @@ class ScanTest : public ::testing::Test {
     WriteFile(File(name), content);
   }
   void Scan() { install.server.ScanForRequests(); }
+  // Every program the scans started has ended.
+  static void WaitForChildren() {
+    while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
+  }
 
   ServerInstallation install;
   cUser& ann;
@@ -136,6 +143,33 @@ TEST_F(ScanTest, DataFilesBecomeMasterCopiesWithTheirBackup) {
   EXPECT_EQ(ReadFile(File("SERVER.FIN")), "DONE\r\nDONE\r\n");
   EXPECT_EQ(gNumDataSaves, 2);
   EXPECT_EQ(gNumDataFiles, 3);  // the master, the ".BAK" its copy kept, and CUSERS.TXT
+}
+
+// A burst of saves must not start a crowd of indexers: one run, started once
+// every save of the scan is in place, lists them all.
+TEST_F(ScanTest, TheSavesOfOneScanAreIndexedByOneRun) {
+  install.StandIn("Indexer");
+  install.AddUser("Bob");
+  for (const std::string name : {"D200310.DAT", "D200311.DAT"}) {
+    Put(name, name);
+    Put(name + ".OK");
+  }
+  WriteFile(install.UserFile("Bob", "D200310.DAT"), "Bob's");
+  WriteFile(install.UserFile("Bob", "D200310.DAT.OK"), "");
+  auto indexerCalls = [&] {
+    WaitForChildren();
+    return install.Calls("Indexer", 0);
+  };
+
+  Scan();
+  EXPECT_EQ(indexerCalls(), std::vector<std::string>{"runSilent"});
+  EXPECT_EQ(ReadFile(install.dataPath + "D200311.Ann"), "D200311.DAT");
+  EXPECT_EQ(ReadFile(install.dataPath + "D200310.Bob"), "Bob's");
+  EXPECT_EQ(gNumDataSaves, 3);
+  EXPECT_EQ(gNumDataFiles, 3);  // counted once the three masters were in place
+
+  Scan();  // nothing saved
+  EXPECT_EQ(indexerCalls().size(), 1u);
 }
 
 TEST_F(ScanTest, ADataFileNameWithoutAnExtensionIsSavedUnderTheDisplayName) {

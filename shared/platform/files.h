@@ -168,6 +168,14 @@ bool DeleteFile(const std::string& path, IoError& error);
 bool CopyFile(const std::string& source, const std::string& destination, IoError& error,
               bool flush = true);
 
+// Puts source's content under destination, replacing it at once, as CopyFile
+// does; where the file system allows, as a second name (a hard link) of the
+// source's file rather than a copy, so nothing is written or flushed. The two
+// names then share one file: only for files that are replaced by renaming and
+// never rewritten in place, such as master data files and their backups.
+// True at once when destination already is source's file.
+bool LinkOrCopyFile(const std::string& source, const std::string& destination, IoError& error);
+
 // Creates one folder; true when it exists afterwards.
 bool MakeFolder(const std::string& path);
 
