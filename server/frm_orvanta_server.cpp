@@ -97,10 +97,6 @@ void frmOrvantaServer::buildControls() {
   Label2_->setFont(tahoma);
   txtNice_->setToolTip("Enter a number from 1 (flat out) to 32000 (slooowww)");
   txtPassword_->setEchoMode(QLineEdit::Password);
-  // Both lists are refilled while the server scans, with thousands of lines
-  // of one font: laid out without measuring each line.
-  lstUsers_->setUniformItemSizes(true);
-  lstLog_->setUniformItemSizes(true);
 
   auto* statistics = new QVBoxLayout(Frame1_);
   for (QLabel* label : {lblUserInfo_, lblCurrent_, lblNumScans_}) statistics->addWidget(label);
