@@ -71,6 +71,9 @@ class cDiaryServer {
   bool mayScan(const cUser& user);
   // gNumDataFiles from the data folder.
   void CountDataFiles();
+  // One index run, and one count, for the saves of the scan so far: a burst
+  // of saves does not start a crowd of indexers.
+  void IndexSavedFiles();
 
   bool isRunning_ = false;
   std::int64_t scanCount_ = 0;
@@ -86,7 +89,7 @@ class cDiaryServer {
   std::string lockFilePath_;
   std::map<std::string, bool> folderAllowed_;  // by serverPath
   // A save of this scan has changed the data folder: it is indexed and
-  // counted once, when the scan ends.
+  // counted when the scan ends, or before a search is handed on.
   bool dataFolderChanged_ = false;
   // Searches whose worker could not start, with when that was last logged.
   std::map<std::string, std::chrono::steady_clock::time_point> searchesWaiting_;

@@ -89,17 +89,18 @@ void cDiaryServer::ScanForRequests() {
     logList_->Clear();
     addLogLine("LISTBOX Cleared after 4000 trace logs");
   }
-  // One index run covers every save of the scan: a burst of saves does not
-  // start a crowd of indexers.
-  if (dataFolderChanged_) {
-    dataFolderChanged_ = false;
-    CountDataFiles();
-    RunIndexer();
-  }
+  IndexSavedFiles();
   if (gUsersChanged) {
     CopyUsersListToUsers(gUsers);
     if (ownerWindow_) gUsers.ListUsers(ownerWindow_->lstUsers());
   }
+}
+
+void cDiaryServer::IndexSavedFiles() {
+  if (!dataFolderChanged_) return;
+  dataFolderChanged_ = false;
+  CountDataFiles();
+  RunIndexer();
 }
 
 void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
@@ -163,6 +164,8 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
       return;
     }
     if (confirmsNothing()) return;
+    // The search worker reads the index: the saves before it are indexed first.
+    IndexSavedFiles();
     // A search whose worker could not start is tried again on every scan, but
     // counted and shown once.
     const bool retried = searchesWaiting_.count(baseName) > 0;

@@ -58,7 +58,7 @@ bool SafeFileCopy(const std::string& source, const std::string& destination, boo
   if (!noBackup) {
     // There may be no destination yet: failures here do not matter. A ".BAK"
     // is never written again and the destination is replaced by renaming, so
-    // a second name keeps the old version as well as a copy would.
+    // a second name of its file keeps the old version as well as a copy.
     if (platform::FileExists(destination))
       platform::LinkOrCopyFile(destination, destination + ".BAK", error);
   }
