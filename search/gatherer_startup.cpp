@@ -70,12 +70,12 @@ bool ShowsWindow(const std::string& commandLine) {
     const char* text = std::getenv(name);
     return std::string(text ? text : "");
   };
-  if (!value("DISPLAY").empty() || !value("WAYLAND_DISPLAY").empty()) return true;
+  const bool display = !value("DISPLAY").empty() || !value("WAYLAND_DISPLAY").empty();
   const std::string platformName = value("QT_QPA_PLATFORM");
-  if (Trim(commandLine).empty()) return !platformName.empty();
-  // A platform without a screen shows nothing.
-  return !platformName.empty() && platformName.rfind("offscreen", 0) != 0 &&
-         platformName.rfind("minimal", 0) != 0;
+  if (Trim(commandLine).empty()) return display || !platformName.empty();
+  if (platformName.empty()) return display;
+  // A platform chosen without a screen shows nothing.
+  return platformName.rfind("offscreen", 0) != 0 && platformName.rfind("minimal", 0) != 0;
 }
 
 std::string UsageText() {

@@ -21,7 +21,8 @@ inline constexpr char kWindowProgram[] = "GathererWindows";
 
 // Whether this run shows a window: started by hand (an empty command line)
 // where windows can be made at all; started for a search only where there is
-// a display to show it on, not on the offscreen platform.
+// a display to show it on, and no platform without a screen (offscreen) was
+// chosen.
 bool ShowsWindow(const std::string& commandLine);
 
 // "Gatherer [fileCriteria], [fileOutput], [fileConfirm]" and what each is.

@@ -47,10 +47,10 @@ TEST(CommandLineTest, AWindowIsShownOnlyWhereItCanBeSeen) {
     const char* platform;
     bool searchShows, aboutShows;
   } cases[] = {
-      {"", "", "", false, false},          {":0", "", "", true, true},
-      {"", "wayland-0", "", true, true},   {"", "", "offscreen", false, true},
-      {"", "", "minimal", false, true},    {"", "", "xcb", true, true},
-      {":0", "", "offscreen", true, true},
+      {"", "", "", false, false},           {":0", "", "", true, true},
+      {"", "wayland-0", "", true, true},    {"", "", "offscreen", false, true},
+      {"", "", "minimal", false, true},     {"", "", "xcb", true, true},
+      {":0", "", "offscreen", false, true},
   };
   const char* const names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
   std::vector<std::optional<std::string>> saved;
