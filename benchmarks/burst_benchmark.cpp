@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,7 +38,7 @@ using testing_support::WriteFile;
 
 constexpr auto kAnswerLimit = std::chrono::seconds(120);
 constexpr char kPingAnswer[] = "Yes, the server is here!\r\n";
-constexpr int kMonths = 5;  // the saves of one client cycle through these months
+constexpr int kMonths = 5;  // the saves of one client cycle through these months (at most 9)
 
 double Milliseconds(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
@@ -51,20 +50,16 @@ std::int64_t SizeOf(const std::string& path) {
 }
 
 std::string UserName(int i) { return "User" + std::to_string(i); }
-std::string ClientFileName(int save) {
-  return "D2003" + std::string(save % kMonths < 9 ? "0" : "") + std::to_string(save % kMonths + 1) +
-         ".dat";
-}
-std::string MasterName(int save, const std::string& user) {
-  return "D2003" + std::string(save % kMonths < 9 ? "0" : "") + std::to_string(save % kMonths + 1) +
-         "." + user;
-}
+// A client saves month after month of 2003: "D200301" and so on.
+std::string MonthName(int save) { return "D20030" + std::to_string(save % kMonths + 1); }
+std::string ClientFileName(int save) { return MonthName(save) + ".dat"; }
+std::string MasterName(int save, const std::string& user) { return MonthName(save) + "." + user; }
 
 // About 16 KB of record lines that tell user and version apart.
 std::string DataFile(const std::string& user, int save) {
   std::string content;
   for (int line = 0; content.size() < 16000; ++line)
-    content += std::to_string(line) + "\x1f" + "20030" + std::to_string(save % kMonths + 1) +
+    content += std::to_string(line) + "\x1f" + MonthName(save).substr(1) +
                "15\x1fGeneral Work\x1f" + "1000\x1f" + "60\x1f" + user + " version " +
                std::to_string(save) + "\x1f\x1f\x1f\x1f\x1f\x1f" + "1\x1f\x1f\x1f" +
                "Details of the meeting\x1f\r\n";
