@@ -172,6 +172,23 @@ TEST_F(ScanTest, TheSavesOfOneScanAreIndexedByOneRun) {
   EXPECT_EQ(indexerCalls().size(), 1u);
 }
 
+// The saves keep older versions as second names of one file; the Backup
+// command then finds some of its copies already in place.
+TEST_F(ScanTest, TheBackupCommandCopiesWhatTheSavesKept) {
+  install.StandIn("Indexer");
+  for (const char* version : {"first", "second", "third"}) {
+    Put("D200310.DAT", version);
+    Put("D200310.DAT.OK");
+    Scan();
+  }
+  EXPECT_EQ(ReadFile(install.dataPath + "D200310.Ann.BAK"), "second");
+  install.server.Backup();
+  EXPECT_FALSE(install.log.contains("SafeFileCopy Failed")) << "a failure where nothing failed";
+  EXPECT_EQ(ReadFile(install.backupPath + "D200310.Ann"), "third");
+  EXPECT_EQ(ReadFile(install.backupPath + "D200310.Ann.BAK"), "second");
+  EXPECT_EQ(ReadFile(install.dataPath + "D200310.Ann.BAK"), "second");
+}
+
 TEST_F(ScanTest, ADataFileNameWithoutAnExtensionIsSavedUnderTheDisplayName) {
   install.StandIn("Indexer");
   Put("DIARY", "data");
