@@ -66,12 +66,13 @@ class GathererProgramTest : public ::testing::Test {
               Record("20031030", "Lunch meeting?") + "\r\n");
   }
 
-  // Runs the program to its end, with no display or the one given, in the
-  // working folder given or the installation's; its exit status, or -1 when
-  // it had to be killed after a minute.
+  // Runs the program to its end, with no display or the one given (and the Qt
+  // platform given), in the working folder given or the installation's; its
+  // exit status, or -1 when it had to be killed after a minute.
   int Run(const std::vector<std::string>& arguments, const std::string& display = "",
-          const std::string& workingFolder = "") {
+          const std::string& workingFolder = "", const std::string& qtPlatform = "") {
     DisplayEnvironment environment(display);
+    if (!qtPlatform.empty()) setenv("QT_QPA_PLATFORM", qtPlatform.c_str(), 1);
     platform::Spawned child = platform::SpawnProgram(
         program, arguments, workingFolder.empty() ? install.root : workingFolder);
     if (!child.started()) return -1;
@@ -81,21 +82,14 @@ class GathererProgramTest : public ::testing::Test {
     return -1;
   }
 
-  // Runs the program as Run does, with the Qt platform given, and returns the
-  // files the dynamic loader loaded for it (LD_DEBUG's list).
+  // Runs the program as Run does and returns the files that the dynamic
+  // loader loaded for it (LD_DEBUG's list).
   std::string RunListingLoads(const std::vector<std::string>& arguments, const std::string& display,
                               const std::string& qtPlatform, int& exitCode) {
     const std::string output = install.root + "loads";
     setenv("LD_DEBUG", "files", 1);
     setenv("LD_DEBUG_OUTPUT", output.c_str(), 1);
-    {
-      DisplayEnvironment environment(display);
-      if (!qtPlatform.empty()) setenv("QT_QPA_PLATFORM", qtPlatform.c_str(), 1);
-      platform::Spawned child = platform::SpawnProgram(program, arguments, install.root);
-      exitCode = -1;
-      if (child.started() && !WaitUntil([&] { return platform::ChildEnded(child.pid, &exitCode); }))
-        testing_support::KillChild(child.pid);
-    }
+    exitCode = Run(arguments, display, "", qtPlatform);
     unsetenv("LD_DEBUG");
     unsetenv("LD_DEBUG_OUTPUT");
     std::string loads;
