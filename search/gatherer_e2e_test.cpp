@@ -52,10 +52,12 @@ class DisplayEnvironment {
 class GathererProgramTest : public ::testing::Test {
  protected:
   GathererProgramTest() {
-    const std::string built = std::string(ORVANTA_BIN_DIR) + "/Gatherer";
-    std::error_code linked;
-    std::filesystem::create_hard_link(built, program, linked);
-    if (linked) std::filesystem::copy_file(built, program);
+    for (const char* name : {"Gatherer", kWindowProgram}) {
+      const std::string built = std::string(ORVANTA_BIN_DIR) + "/" + name;
+      std::error_code linked;
+      std::filesystem::create_hard_link(built, install.program / name, linked);
+      if (linked) std::filesystem::copy_file(built, install.program / name);
+    }
     install.PutDataFile("D200310.Ann", ann);
     install.PutDataFile("D200310.Bob", bob);
     install.PutDataFile("D200311.Bob", "");
@@ -64,12 +66,13 @@ class GathererProgramTest : public ::testing::Test {
               Record("20031030", "Lunch meeting?") + "\r\n");
   }
 
-  // Runs the program to its end, with no display or the one given, in the
-  // working folder given or the installation's; its exit status, or -1 when
-  // it had to be killed after a minute.
+  // Runs the program to its end, with no display or the one given (and the Qt
+  // platform given), in the working folder given or the installation's; its
+  // exit status, or -1 when it had to be killed after a minute.
   int Run(const std::vector<std::string>& arguments, const std::string& display = "",
-          const std::string& workingFolder = "") {
+          const std::string& workingFolder = "", const std::string& qtPlatform = "") {
     DisplayEnvironment environment(display);
+    if (!qtPlatform.empty()) setenv("QT_QPA_PLATFORM", qtPlatform.c_str(), 1);
     platform::Spawned child = platform::SpawnProgram(
         program, arguments, workingFolder.empty() ? install.root : workingFolder);
     if (!child.started()) return -1;
@@ -77,6 +80,25 @@ class GathererProgramTest : public ::testing::Test {
     if (WaitUntil([&] { return platform::ChildEnded(child.pid, &code); })) return code;
     testing_support::KillChild(child.pid);
     return -1;
+  }
+
+  // Runs the program as Run does and returns the files that the dynamic
+  // loader loaded for it (LD_DEBUG's list).
+  std::string RunListingLoads(const std::vector<std::string>& arguments, const std::string& display,
+                              const std::string& qtPlatform, int& exitCode) {
+    const std::string output = install.root + "loads";
+    setenv("LD_DEBUG", "files", 1);
+    setenv("LD_DEBUG_OUTPUT", output.c_str(), 1);
+    exitCode = Run(arguments, display, "", qtPlatform);
+    unsetenv("LD_DEBUG");
+    unsetenv("LD_DEBUG_OUTPUT");
+    std::string loads;
+    for (const auto& entry : std::filesystem::directory_iterator(install.root)) {
+      if (entry.path().filename().string().rfind("loads.", 0) != 0) continue;
+      loads += ReadFile(entry.path());
+      std::filesystem::remove(entry.path());
+    }
+    return loads;
   }
 
   static bool WaitUntil(const std::function<bool()>& condition) {
@@ -172,6 +194,43 @@ TEST_F(GathererProgramTest, ADisplayThatCannotBeReachedDoesNotStopTheSearch) {
                                          ""));
   EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
   EXPECT_FALSE(Exists(install.program / "dialogs.log"));
+}
+
+// The server runs headless on the offscreen platform, or with no display at
+// all: its searches show nothing, and load no window library to do it.
+TEST_F(GathererProgramTest, ASearchWithoutADisplayLoadsNoWindowLibrary) {
+  for (const char* qtPlatform : {"", "offscreen"}) {
+    SCOPED_TRACE(qtPlatform);
+    WriteFile(criteria, "[search]\r\ndetail=report\r\n");
+    int code = -1;
+    const std::string loads =
+        RunListingLoads({criteria + ", " + results + ", " + confirmation}, "", qtPlatform, code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
+    EXPECT_NE(loads.find("libc.so"), std::string::npos) << "no list of loads";
+    EXPECT_EQ(loads.find("libQt"), std::string::npos) << loads;
+  }
+}
+
+// Where a window can be seen, Gatherer's window program searches in its place,
+// as the same program; without that program it searches without a window.
+TEST_F(GathererProgramTest, WithADisplayItsWindowProgramSearchesInItsPlace) {
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "window program installed" : "window program missing");
+    if (!installed) std::filesystem::remove(install.program / kWindowProgram);
+    WriteFile(criteria, "[search]\r\ndetail=report\r\n");
+    std::filesystem::remove(confirmation);
+    int code = -1;
+    const std::string loads =
+        RunListingLoads({criteria + ", " + results + ", " + confirmation}, ":97", "", code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
+    EXPECT_EQ(loads.find("libQt") != std::string::npos, installed) << loads;
+    EXPECT_EQ(ProgramLog().find("Gatherer : cannot run its window program " +
+                                (install.program / kWindowProgram)) != std::string::npos,
+              !installed);
+    EXPECT_FALSE(Exists(install.program / (std::string(kWindowProgram) + ".log")));
+  }
 }
 
 TEST_F(GathererProgramTest, ARequestForAllDataIsCopiedIntoTheUsersFolder) {

@@ -1,6 +1,7 @@
 #include "gatherer_startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "foundation/path_utils.h"
 #include "foundation/program_log.h"
@@ -63,6 +64,19 @@ void copyAllData() {
 }
 
 }  // namespace
+
+bool ShowsWindow(const std::string& commandLine) {
+  auto value = [](const char* name) {
+    const char* text = std::getenv(name);
+    return std::string(text ? text : "");
+  };
+  const bool display = !value("DISPLAY").empty() || !value("WAYLAND_DISPLAY").empty();
+  const std::string platformName = value("QT_QPA_PLATFORM");
+  if (Trim(commandLine).empty()) return display || !platformName.empty();
+  if (platformName.empty()) return display;
+  // A platform chosen without a screen shows nothing.
+  return platformName.rfind("offscreen", 0) != 0 && platformName.rfind("minimal", 0) != 0;
+}
 
 std::string UsageText() {
   return "Usage : \n"

@@ -16,6 +16,15 @@ class GathererWindow {
   virtual void ShowWhileSearching() = 0;
 };
 
+// The program beside Gatherer that holds its windows.
+inline constexpr char kWindowProgram[] = "GathererWindows";
+
+// Whether this run shows a window: started by hand (an empty command line)
+// where windows can be made at all; started for a search only where there is
+// a display to show it on, and no platform without a screen (offscreen) was
+// chosen.
+bool ShowsWindow(const std::string& commandLine);
+
 // "Gatherer [fileCriteria], [fileOutput], [fileConfirm]" and what each is.
 std::string UsageText();
 

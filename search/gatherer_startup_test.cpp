@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "search_test_support.h"
 
 namespace {
@@ -33,6 +36,40 @@ TEST(CommandLineTest, ArgumentsAreJoinedByOneBlank) {
   EXPECT_EQ(JoinArguments(2, const_cast<char**>(one)), "a, b, c");
   EXPECT_EQ(JoinArguments(4, const_cast<char**>(several)), "a, b, c");
   EXPECT_EQ(JoinArguments(1, const_cast<char**>(one)), "");
+}
+
+// A search for the server shows its window only where there is a display;
+// started by hand, wherever windows can be made.
+TEST(CommandLineTest, AWindowIsShownOnlyWhereItCanBeSeen) {
+  struct Case {
+    const char* display;
+    const char* wayland;
+    const char* platform;
+    bool searchShows, aboutShows;
+  } cases[] = {
+      {"", "", "", false, false},           {":0", "", "", true, true},
+      {"", "wayland-0", "", true, true},    {"", "", "offscreen", false, true},
+      {"", "", "minimal", false, true},     {"", "", "xcb", true, true},
+      {":0", "", "offscreen", false, true},
+  };
+  const char* const names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* name : names)
+    saved.push_back(std::getenv(name) ? std::optional<std::string>(std::getenv(name))
+                                      : std::nullopt);
+  for (const Case& c : cases) {
+    const char* values[] = {c.display, c.wayland, c.platform};
+    for (int i = 0; i < 3; ++i) setenv(names[i], values[i], 1);
+    SCOPED_TRACE(std::string(c.display) + "|" + c.wayland + "|" + c.platform);
+    EXPECT_EQ(ShowsWindow("a, b, c"), c.searchShows);
+    EXPECT_EQ(ShowsWindow(" "), c.aboutShows);
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i])
+      setenv(names[i], saved[i]->c_str(), 1);
+    else
+      unsetenv(names[i]);
+  }
 }
 
 class FakeWindow : public GathererWindow {

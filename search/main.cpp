@@ -1,54 +1,30 @@
 // Gatherer: the search worker. The server starts it once for every search
-// request, with three paths; started by hand it shows its about window.
-#include <QApplication>
-#include <cstdlib>
+// request, with three paths; started by hand it shows its about window. Its
+// windows live in a program of their own beside it, which it runs in its
+// place when it shows one: a search where there is no display to show a
+// window on loads no window library.
 #include <string>
+#include <vector>
 
-#include "foundation/text_utils.h"
-#include "frm_gatherer_about.h"
+#include "foundation/program_log.h"
 #include "gatherer_startup.h"
 #include "log/modlog.h"
-#include "qtplatform/qt_program.h"
-
-namespace {
-
-bool isSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value;
-}
-
-// Whether a window can be made at all. A search for the server must run on a
-// machine without a display, and must not end at Qt's abort when the display
-// it is given cannot be reached: it falls back to the offscreen platform.
-bool prepareWindowPlatform(bool searchRun) {
-  const bool display = isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
-  if (!isSet("QT_QPA_PLATFORM")) {
-    if (!display) return false;
-    if (searchRun)
-      setenv("QT_QPA_PLATFORM",
-             isSet("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
-    return true;
-  }
-  if (searchRun) {
-    const std::string chosen = std::getenv("QT_QPA_PLATFORM");
-    if (chosen.find("offscreen") == std::string::npos)
-      setenv("QT_QPA_PLATFORM", (chosen + ";offscreen").c_str(), 1);
-  }
-  return true;
-}
-
-}  // namespace
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/program.h"
 
 int main(int argc, char** argv) {
   ModuleLog moduleLog;
   setProgramLog(&moduleLog);
   const std::string commandLine = JoinArguments(argc, argv);
-  const bool searchRun = !Trim(commandLine).empty();
-  if (!prepareWindowPlatform(searchRun)) return Main(commandLine, nullptr);
-
-  QApplication app(argc, argv);
-  installQtPlatform(app, /*unattended=*/searchRun);
-  frmGathererAbout window;
-  if (!searchRun) onTerminationSignal([&window] { window.cmdExit_Click(); });
-  return Main(commandLine, &window);
+  if (ShowsWindow(commandLine)) {
+    const std::string windows = platform::ProgramFolder() + kWindowProgram;
+    const int failure =
+        platform::ReplaceProgram(windows, std::vector<std::string>(argv + 1, argv + argc));
+    programLog().log("Gatherer : cannot run its window program " + windows + " - " +
+                         platform::MakeIoError(failure, windows).description +
+                         " - going on without a window",
+                     0);
+  }
+  return Main(commandLine, nullptr);
 }

@@ -2,7 +2,6 @@
 #include "cdiaryserver.h"
 
 #include "default_lists.h"
-#include "foundation/clspath.h"
 #include "foundation/path_utils.h"
 #include "foundation/program_log.h"
 #include "foundation/settings_access.h"
@@ -17,14 +16,6 @@
 namespace {
 
 std::string now(const char* pattern) { return vb::Format(vb::DateTime::Now(), pattern); }
-
-long countFiles(const std::string& folder) {
-  std::string path = folder;
-  clsPath listed;
-  listed.initFull(path, false);
-  clsArray files;
-  return listed.GetListOFiles(files, "*.*");
-}
 
 void checkFolder(const std::string& folder) {
   if (!platform::FolderExists(folder)) platform::MsgBox("Directory doesnt exist");
@@ -54,7 +45,7 @@ void cDiaryServer::init(platform::ListSink& logList, platform::CaptionSink& curr
     platform::MsgBox("WARNING - Datapath not setup, you need to run Config");
   }
   if (!endsInSeparator(dataPath_)) dataPath_ += "/";
-  gNumDataFiles = static_cast<std::int32_t>(countFiles(dataPath_));
+  CountDataFiles();
 }
 
 void cDiaryServer::dataPath(const std::string& folder) {

@@ -69,6 +69,11 @@ class cDiaryServer {
   // The user's folder may be scanned: the user has a plain display name and
   // the folder lies inside the users folder.
   bool mayScan(const cUser& user);
+  // gNumDataFiles from the data folder.
+  void CountDataFiles();
+  // One index run, and one count, for the saves of the scan so far: a burst
+  // of saves does not start a crowd of indexers.
+  void IndexSavedFiles();
 
   bool isRunning_ = false;
   std::int64_t scanCount_ = 0;
@@ -83,6 +88,9 @@ class cDiaryServer {
   platform::LockedFile lockFile_;
   std::string lockFilePath_;
   std::map<std::string, bool> folderAllowed_;  // by serverPath
+  // A save of this scan has changed the data folder: it is indexed and
+  // counted when the scan ends, or before a search is handed on.
+  bool dataFolderChanged_ = false;
   // Searches whose worker could not start, with when that was last logged.
   std::map<std::string, std::chrono::steady_clock::time_point> searchesWaiting_;
 };

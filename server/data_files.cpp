@@ -108,13 +108,17 @@ bool cDiaryServer::SaveDataFile(const std::string& baseName, const cUser& user) 
 
   // A save repeated after a restart finds its version already the master; the
   // backup must keep the version before it.
-  const bool alreadySaved = platform::FileExists(master) && sameContent(master, baseName);
-  if (!alreadySaved && platform::FileExists(master) &&
-      !SafeFileCopy(master, previous, false, false)) {
+  const bool masterExists = platform::FileExists(master);
+  const bool alreadySaved = masterExists && sameContent(master, baseName);
+  // The previous master replaces the backup at once, as a second name of its
+  // file where the folders allow: it was flushed to the disk when it became
+  // the master, and is never written again.
+  if (!alreadySaved && masterExists && !SafeFileLinkOrCopy(master, previous)) {
     saveFailed(master, previous);
     return false;
   }
   programLog().log("Saved " + baseName + " to " + master, 0);
+  // The client's file is copied, never linked: the client rewrites it in place.
   if (!alreadySaved && !SafeFileCopy(baseName, master, false, false)) {
     saveFailed(baseName, master);
     return false;
@@ -123,13 +127,16 @@ bool cDiaryServer::SaveDataFile(const std::string& baseName, const cUser& user) 
   // version it writes after seeing "DONE" must not be deleted unsaved. While
   // its ".OK" cannot go, the file stays too and the next scan saves again.
   if (!DeleteHandledRequest(baseName)) return false;
-  long count = 0;
-  dataFiles(dataPath_, count);
-  gNumDataFiles = static_cast<std::int32_t>(count);
   cFileIO fin;
   fin.init(JoinPath(user.serverPath, "SERVER.FIN"));
   fin.appendLine("DONE");
   return true;
+}
+
+void cDiaryServer::CountDataFiles() {
+  long count = 0;
+  dataFiles(dataPath_, count);
+  gNumDataFiles = static_cast<std::int32_t>(count);
 }
 
 void cDiaryServer::Backup() {

@@ -89,10 +89,18 @@ void cDiaryServer::ScanForRequests() {
     logList_->Clear();
     addLogLine("LISTBOX Cleared after 4000 trace logs");
   }
+  IndexSavedFiles();
   if (gUsersChanged) {
     CopyUsersListToUsers(gUsers);
     if (ownerWindow_) gUsers.ListUsers(ownerWindow_->lstUsers());
   }
+}
+
+void cDiaryServer::IndexSavedFiles() {
+  if (!dataFolderChanged_) return;
+  dataFolderChanged_ = false;
+  CountDataFiles();
+  RunIndexer();
 }
 
 void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
@@ -156,6 +164,8 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
       return;
     }
     if (confirmsNothing()) return;
+    // The search worker reads the index: the saves before it are indexed first.
+    IndexSavedFiles();
     // A search whose worker could not start is tried again on every scan, but
     // counted and shown once.
     const bool retried = searchesWaiting_.count(baseName) > 0;
@@ -205,7 +215,7 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
     requestLog("          back from saving data file ");
     // A save that did not finish keeps the client's files for a later scan;
     // a finished one has deleted them.
-    if (saved) RunIndexer();
+    if (saved) dataFolderChanged_ = true;
   } else if (endsWith(name, "_IN_PROGRESS")) {
     programLog().log("ERROR - found _IN_PROGRESS file in ProcessMessage - NOT BACKING UP", 0);
   } else {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <regex>
 
 #include "server/default_lists.h"
@@ -20,6 +22,11 @@ class ScanTest : public ::testing::Test {
     WriteFile(File(name), content);
   }
   void Scan() { install.server.ScanForRequests(); }
+  // Every program the scans started has ended.
+  static void WaitForChildren() {
+    while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
+  }
 
   ServerInstallation install;
   cUser& ann;
@@ -136,6 +143,50 @@ TEST_F(ScanTest, DataFilesBecomeMasterCopiesWithTheirBackup) {
   EXPECT_EQ(ReadFile(File("SERVER.FIN")), "DONE\r\nDONE\r\n");
   EXPECT_EQ(gNumDataSaves, 2);
   EXPECT_EQ(gNumDataFiles, 3);  // the master, the ".BAK" its copy kept, and CUSERS.TXT
+}
+
+// A burst of saves must not start a crowd of indexers: one run, started once
+// every save of the scan is in place, lists them all.
+TEST_F(ScanTest, TheSavesOfOneScanAreIndexedByOneRun) {
+  install.StandIn("Indexer");
+  install.AddUser("Bob");
+  for (const std::string name : {"D200310.DAT", "D200311.DAT"}) {
+    Put(name, name);
+    Put(name + ".OK");
+  }
+  WriteFile(install.UserFile("Bob", "D200310.DAT"), "Bob's");
+  WriteFile(install.UserFile("Bob", "D200310.DAT.OK"), "");
+  auto indexerCalls = [&] {
+    WaitForChildren();
+    return install.Calls("Indexer", 0);
+  };
+
+  Scan();
+  EXPECT_EQ(indexerCalls(), std::vector<std::string>{"runSilent"});
+  EXPECT_EQ(ReadFile(install.dataPath + "D200311.Ann"), "D200311.DAT");
+  EXPECT_EQ(ReadFile(install.dataPath + "D200310.Bob"), "Bob's");
+  EXPECT_EQ(gNumDataSaves, 3);
+  EXPECT_EQ(gNumDataFiles, 3);  // counted once the three masters were in place
+
+  Scan();  // nothing saved
+  EXPECT_EQ(indexerCalls().size(), 1u);
+}
+
+// The saves keep older versions as second names of one file; the Backup
+// command then finds some of its copies already in place.
+TEST_F(ScanTest, TheBackupCommandCopiesWhatTheSavesKept) {
+  install.StandIn("Indexer");
+  for (const char* version : {"first", "second", "third"}) {
+    Put("D200310.DAT", version);
+    Put("D200310.DAT.OK");
+    Scan();
+  }
+  EXPECT_EQ(ReadFile(install.dataPath + "D200310.Ann.BAK"), "second");
+  install.server.Backup();
+  EXPECT_FALSE(install.log.contains("SafeFileCopy Failed")) << "a failure where nothing failed";
+  EXPECT_EQ(ReadFile(install.backupPath + "D200310.Ann"), "third");
+  EXPECT_EQ(ReadFile(install.backupPath + "D200310.Ann.BAK"), "second");
+  EXPECT_EQ(ReadFile(install.dataPath + "D200310.Ann.BAK"), "second");
 }
 
 TEST_F(ScanTest, ADataFileNameWithoutAnExtensionIsSavedUnderTheDisplayName) {

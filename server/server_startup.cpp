@@ -129,13 +129,14 @@ void RemoveLeftoverTempFiles() {
 void RunIndexer() { LaunchProgram(inProgramFolder("indexer.exe"), true, "runSilent"); }
 
 bool SafeKill(const std::string& fileName) {
-  if (!platform::FileExists(fileName)) {
+  // The delete itself finds the name; only a failure needs a second look.
+  platform::IoError error;
+  const bool deleted = platform::DeleteFile(fileName, error);
+  if (!deleted && !platform::FileExists(fileName)) {
     programLog().log("SafeKill - file didnt exist to kill " + fileName, 3);
     return true;
   }
-  platform::IoError error;
-  platform::DeleteFile(fileName, error);
-  if (platform::FileExists(fileName)) {
+  if (!deleted) {
     programLog().log("SafeKill - could not delete " + fileName, 3);
     programLog().pimlog(inProgramFolder("svr_err.log"),
                         "SafeKill - could not delete (locked open?)" + fileName, 1, 0, "");

@@ -30,20 +30,10 @@ bool SaveFileContent(const std::string& fileName, const std::string& content) {
   return false;
 }
 
-bool SafeFileCopy(const std::string& source, const std::string& destination, bool noBackup,
-                  bool showError, bool flush) {
-  platform::IoError error;
-  if (!noBackup) {
-    // There may be no destination yet: failures here do not matter.
-    if (platform::FileExists(destination))
-      platform::CopyFile(destination, destination + ".BAK", error);
-  }
-  if (!platform::FileExists(source)) {
-    programLog().log("SafeFileCopy Failed - source file doesnt exist: " + source, 0);
-    return false;
-  }
-  if (platform::CopyFile(source, destination, error, flush)) return true;
+namespace {
 
+// The source is there; the copy failed.
+bool copyFailed(const std::string& source, const std::string& destination, bool showError) {
   programLog().log("SafeFileCopy Failed to copy " + source + " to " + destination, 0);
   std::string errLog = platform::ProgramFolder() + "err.log";
   programLog().pimlog(errLog, "SafeFileCopy - could not copy " + source + " to " + destination, 1,
@@ -52,4 +42,34 @@ bool SafeFileCopy(const std::string& source, const std::string& destination, boo
     platform::MsgBox("Error copying the file \r\n" + source + "  to \r\n" + destination,
                      platform::Buttons::OK, "Error in SafeFileCopy", platform::Icon::Information);
   return false;
+}
+
+bool sourceExists(const std::string& source) {
+  if (platform::FileExists(source)) return true;
+  programLog().log("SafeFileCopy Failed - source file doesnt exist: " + source, 0);
+  return false;
+}
+
+}  // namespace
+
+bool SafeFileCopy(const std::string& source, const std::string& destination, bool noBackup,
+                  bool showError, bool flush) {
+  platform::IoError error;
+  if (!noBackup) {
+    // There may be no destination yet: failures here do not matter. A ".BAK"
+    // is never written again and the destination is replaced by renaming, so
+    // a second name of its file keeps the old version as well as a copy.
+    if (platform::FileExists(destination))
+      platform::LinkOrCopyFile(destination, destination + ".BAK", error);
+  }
+  if (!sourceExists(source)) return false;
+  if (platform::CopyFile(source, destination, error, flush)) return true;
+  return copyFailed(source, destination, showError);
+}
+
+bool SafeFileLinkOrCopy(const std::string& source, const std::string& destination) {
+  if (!sourceExists(source)) return false;
+  platform::IoError error;
+  if (platform::LinkOrCopyFile(source, destination, error)) return true;
+  return copyFailed(source, destination, false);
 }

@@ -18,3 +18,8 @@ bool SaveFileContent(const std::string& fileName, const std::string& content);
 // that are rewritten again and again (see platform::CopyFile).
 bool SafeFileCopy(const std::string& source, const std::string& destination, bool noBackup,
                   bool showError, bool flush = true);
+// SafeFileCopy without a backup of the destination, for files that are only
+// ever replaced and never rewritten in place (the server's master data files
+// and their backups): the destination may become a second name of the
+// source's file rather than a copy (platform::LinkOrCopyFile).
+bool SafeFileLinkOrCopy(const std::string& source, const std::string& destination);

@@ -161,12 +161,21 @@ bool AppendLine(const std::string& path, std::string_view text, IoError& error);
 bool DeleteFile(const std::string& path, IoError& error);
 
 // Copies source over destination through a temporary name and a rename, so the
-// destination is never lost; copying a file onto itself fails with EINVAL and
-// leaves it alone. Without flush the copy is not forced to the disk before it
+// destination is never lost; copying a file onto its own name fails with
+// EINVAL and leaves it alone. A destination that is another name of the
+// source's file (a hard link) holds its content already: true, nothing is
+// written. Without flush the copy is not forced to the disk before it
 // replaces the destination: for files rewritten so often that losing one in a
 // crash does no harm.
 bool CopyFile(const std::string& source, const std::string& destination, IoError& error,
               bool flush = true);
+
+// Puts source's content under destination, replacing it at once, as CopyFile
+// does; where the file system allows, as a second name (a hard link) of the
+// source's file rather than a copy, so nothing is written or flushed. The two
+// names then share one file: only for files that are replaced by renaming and
+// never rewritten in place, such as master data files and their backups.
+bool LinkOrCopyFile(const std::string& source, const std::string& destination, IoError& error);
 
 // Creates one folder; true when it exists afterwards.
 bool MakeFolder(const std::string& path);

@@ -655,7 +655,6 @@ TEST_F(FilesTest, CopyFileFailuresLeaveEverythingAlone) {
   } cases[] = {
       {"Same.txt", "Same.txt", EINVAL, "Invalid procedure call or argument"},
       {"Same.txt", "SAME.TXT", EINVAL, "Invalid procedure call or argument"},
-      {"same.txt", "hardlink.txt", EINVAL, "Invalid procedure call or argument"},
       {"missing.txt", "other.txt", ENOENT, "File not found"},
       {"missing.txt", "missing.txt", EINVAL, "Invalid procedure call or argument"},
       {"Same.txt", "nofolder/copy.txt", ENOENT, "Path not found"},
@@ -667,6 +666,11 @@ TEST_F(FilesTest, CopyFileFailuresLeaveEverythingAlone) {
   }
   EXPECT_EQ(Read("Same.txt"), "same");
   EXPECT_EQ(Read("other.txt"), "other");
+  EXPECT_EQ(RawNames(), (std::vector<std::string>{"Same.txt", "hardlink.txt", "other.txt"}));
+
+  // Another name of the same file holds its content already: nothing to do.
+  EXPECT_TRUE(CopyFile(Path("same.txt"), Path("hardlink.txt"), error));
+  EXPECT_EQ(fs::hard_link_count(Path("Same.txt")), 2u);
   EXPECT_EQ(RawNames(), (std::vector<std::string>{"Same.txt", "hardlink.txt", "other.txt"}));
 }
 

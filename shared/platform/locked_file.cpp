@@ -287,10 +287,7 @@ bool CopyFile(const std::string& source, const std::string& destination, IoError
     error = MakeIoError(errno, from);
     return false;
   }
-  if (stat(to.c_str(), &destinationStat) == 0 && SameFile(sourceStat, destinationStat)) {
-    error = MakeIoError(EINVAL, to);
-    return false;
-  }
+  if (stat(to.c_str(), &destinationStat) == 0 && SameFile(sourceStat, destinationStat)) return true;
   ReplacingWriter out;
   return out.Open(to, error, sourceStat.st_mode & 07777) && out.CopyFrom(in, error) &&
          out.Commit(error, flush);

@@ -22,17 +22,25 @@ std::vector<pid_t>& Forgotten() {
   return children;
 }
 
+// The program's name, then the arguments; kept in texts.
+std::vector<char*> ArgumentVector(const std::string& program,
+                                  const std::vector<std::string>& arguments,
+                                  std::vector<std::string>& texts) {
+  texts.push_back(program);
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 }  // namespace
 
 Spawned SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingFolder) {
   ReapEndedChildren();
   std::vector<std::string> texts;
-  texts.push_back(program);
-  texts.insert(texts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgumentVector(program, arguments, texts);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -53,6 +61,13 @@ Spawned SpawnProgram(const std::string& program, const std::vector<std::string>&
   }
   spawned.pid = pid;
   return spawned;
+}
+
+int ReplaceProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> texts;
+  std::vector<char*> argv = ArgumentVector(program, arguments, texts);
+  execv(program.c_str(), argv.data());
+  return errno;
 }
 
 bool ChildEnded(pid_t pid, int* exitCode) {

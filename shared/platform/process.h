@@ -21,6 +21,10 @@ struct Spawned {
 Spawned SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingFolder = "");
 
+// Runs program (a path) with the arguments in place of the running program,
+// in the same process; returns only when it could not, with the errno value.
+int ReplaceProgram(const std::string& program, const std::vector<std::string>& arguments);
+
 // True once the child has ended (it is reaped then, and exitCode set: its
 // exit status, or 128 + the signal that ended it).
 bool ChildEnded(pid_t pid, int* exitCode = nullptr);
