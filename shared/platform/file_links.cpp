@@ -12,6 +12,26 @@
 
 // One file published into many folders as hard links to it.
 namespace platform {
+
+IoError detail::LinkOver(const std::string& from, const std::string& to) {
+  std::string tempPath;
+  for (int attempt = 0;; ++attempt) {
+    tempPath = TempNameFor(to);
+    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+    if (errno != EEXIST || attempt == 100) return MakeIoError(errno, to);
+  }
+  if (rename(tempPath.c_str(), to.c_str()) != 0) {
+    const IoError error = MakeIoError(errno, to);
+    unlink(tempPath.c_str());
+    return error;
+  }
+  // A rename onto a name that already is the file does nothing and leaves the
+  // temporary name: so it is when another thread has just served the same
+  // folder for another user.
+  unlink(tempPath.c_str());
+  return {};
+}
+
 namespace {
 
 using namespace detail;
@@ -36,22 +56,7 @@ IoError LinkOne(const std::string& from, const struct stat& sourceStat,
   // Renaming a link over another link to the same file would do nothing and
   // leave the temporary name behind.
   if (exists && SameFile(sourceStat, st)) return {};
-
-  std::string tempPath;
-  for (int attempt = 0;; ++attempt) {
-    tempPath = TempNameFor(to);
-    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-    if (errno != EEXIST || attempt == 100) return MakeIoError(errno, to);
-  }
-  if (rename(tempPath.c_str(), to.c_str()) != 0) {
-    const IoError error = MakeIoError(errno, to);
-    unlink(tempPath.c_str());
-    return error;
-  }
-  // A rename onto a name that already is the file does nothing: so it is
-  // when another thread has just served the same folder for another user.
-  unlink(tempPath.c_str());
-  return {};
+  return LinkOver(from, to);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files.h"
+
 namespace platform::detail {
 
 using Clock = std::chrono::steady_clock;
@@ -42,5 +44,9 @@ int ReadFolder(const std::string& folder, const std::function<bool(std::string_v
 std::string TempNameFor(const std::string& target);
 // The writing process's id when name has the form above, else 0.
 long TempNameOwner(const std::string& name);
+
+// Gives the file from the name to, in one step: a link under a temporary name
+// beside to, renamed over it. The link's or the rename's error.
+IoError LinkOver(const std::string& from, const std::string& to);
 
 }  // namespace platform::detail

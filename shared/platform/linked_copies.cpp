@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -44,26 +42,15 @@ bool LinkOrCopyFile(const std::string& source, const std::string& destination, I
   LockedFile held;
   if (replacing && !held.Open(to, OpenMode::Append, error)) return false;
 
-  std::string temp;
-  for (int attempt = 0;; ++attempt) {
-    temp = TempNameFor(to);
-    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-    const int code = errno;
-    if (code == EEXIST && attempt < 100) continue;
-    if (!NoLinkHere(code)) {
-      error = MakeIoError(code, to);
-      return false;
-    }
-    held.Close();
-    in.Close();
-    return CopyFile(from, to, error);
-  }
-  if (rename(temp.c_str(), to.c_str()) != 0) {
-    error = MakeIoError(errno, to);
-    unlink(temp.c_str());
+  const IoError linked = LinkOver(from, to);
+  if (!linked) return true;
+  if (!NoLinkHere(linked.code)) {
+    error = linked;
     return false;
   }
-  return true;
+  held.Close();
+  in.Close();
+  return CopyFile(from, to, error);
 }
 
 }  // namespace platform
