@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "foundation/server_settings.h"
 #include "platform/files.h"
 #include "platform/sinks.h"
 #include "records/diary_event.h"
@@ -66,9 +67,6 @@ class cDiaryServer {
   // be told now (the first time, then once a minute).
   bool searchWaits(const std::string& baseName);
   void addLogLine(const std::string& text);
-  // The user's folder may be scanned: the user has a plain display name and
-  // the folder lies inside the users folder.
-  bool mayScan(const cUser& user);
   // gNumDataFiles from the data folder.
   void CountDataFiles();
   // One index run, and one count, for the saves of the scan so far: a burst
@@ -87,7 +85,10 @@ class cDiaryServer {
   std::int32_t niceness_ = 0;
   platform::LockedFile lockFile_;
   std::string lockFilePath_;
-  std::map<std::string, bool> folderAllowed_;  // by serverPath
+  // The user folders that may be scanned: a plain display name and a folder
+  // inside the users folder. Only a yes is kept: a folder may be made while
+  // the server runs.
+  OwnUserFolders ownFolders_;
   // A save of this scan has changed the data folder: it is indexed and
   // counted when the scan ends, or before a search is handed on.
   bool dataFolderChanged_ = false;

@@ -45,22 +45,14 @@ std::string timeOfDay() { return vb::Format(vb::DateTime::Now(), "hh:mm:ss"); }
 
 }  // namespace
 
-bool cDiaryServer::mayScan(const cUser& user) {
-  const std::string key = user.DisplayName + '\n' + user.serverPath;
-  if (folderAllowed_.count(key)) return true;
-  // Only a yes is kept: a folder may be made while the server runs.
-  if (!isOwnUserFolder(user.DisplayName, user.serverPath)) return false;
-  folderAllowed_[key] = true;
-  return true;
-}
-
 void cDiaryServer::ScanForRequests() {
   gUsersChanged = false;
   ++scanCount_;
   const long users = gUsers.Count();
+  ownFolders_.Refresh();
   for (long i = 1; i <= users; ++i) {
     cUser* user = gUsers.Item(i);
-    if (!user || !mayScan(*user)) continue;
+    if (!user || !ownFolders_.Check(user->DisplayName, user->serverPath)) continue;
     const std::string& folder = user->serverPath;
     int handed = 0;
     for (const std::string& name : platform::ListFiles(folder)) {
