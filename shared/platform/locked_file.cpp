@@ -272,8 +272,21 @@ LockState FileLockState(const std::string& path) {
   return code == EBUSY ? LockState::Held : LockState::Untested;
 }
 
-bool CopyFile(const std::string& source, const std::string& destination, IoError& error,
-              bool flush) {
+namespace {
+
+// Where a link cannot be made but a copy may still be: another file system,
+// one without links, a file with too many names, or links refused for a file
+// of another owner.
+bool NoLinkHere(int code) {
+  return code == EXDEV || code == EPERM || code == EMLINK || code == ENOTSUP ||
+         code == EOPNOTSUPP || code == ENOSYS;
+}
+
+// Both take the locks of a copy: a file that another program writes is
+// neither copied nor linked, and one that another program holds is not
+// replaced.
+bool CopyOrLink(const std::string& source, const std::string& destination, IoError& error,
+                bool flush, bool link) {
   const std::string from = ResolveName(source);
   const std::string to = ResolveName(destination);
   if (from == to) {
@@ -287,10 +300,32 @@ bool CopyFile(const std::string& source, const std::string& destination, IoError
     error = MakeIoError(errno, from);
     return false;
   }
-  if (stat(to.c_str(), &destinationStat) == 0 && SameFile(sourceStat, destinationStat)) return true;
+  const bool replacing = stat(to.c_str(), &destinationStat) == 0;
+  if (replacing && SameFile(sourceStat, destinationStat)) return true;
+  if (link) {
+    LockedFile held;
+    if (replacing && !held.Open(to, OpenMode::Append, error)) return false;
+    const IoError linked = LinkOver(from, to);
+    if (!linked) return true;
+    if (!NoLinkHere(linked.code)) {
+      error = linked;
+      return false;
+    }
+  }
   ReplacingWriter out;
   return out.Open(to, error, sourceStat.st_mode & 07777) && out.CopyFrom(in, error) &&
          out.Commit(error, flush);
+}
+
+}  // namespace
+
+bool CopyFile(const std::string& source, const std::string& destination, IoError& error,
+              bool flush) {
+  return CopyOrLink(source, destination, error, flush, /*link=*/false);
+}
+
+bool LinkOrCopyFile(const std::string& source, const std::string& destination, IoError& error) {
+  return CopyOrLink(source, destination, error, /*flush=*/true, /*link=*/true);
 }
 
 bool MakeFolder(const std::string& path) {
