@@ -75,7 +75,9 @@ TEST_F(SearchEndToEndTest, AClientsSearchComesBackFromTheRealPrograms) {
       Block("; ----- Searching " + install.data + "D200310.Bob -----------", {bobLunch}) +
       Block("; ----- Searching Tentative Appointments for .Bob -----------", {"000" + invitation});
   EXPECT_EQ(ReadFile(install.UserFile("Ann", "RESULTS.TXT")), expected);
-  EXPECT_FALSE(Exists(install.UserFile("Ann", "REQUEST.TXT_IN_PROGRESS")));
+  // Each scan's in-progress copy goes again when the worker cannot start.
+  EXPECT_TRUE(
+      WaitUntil([&] { return !Exists(install.UserFile("Ann", "REQUEST.TXT_IN_PROGRESS")); }));
   EXPECT_FALSE(Exists(install.UserFile("Ann", "REQUEST.TXT")));
   // The search worker logs its end after the confirmation.
   EXPECT_TRUE(WaitUntil([&] {
@@ -105,15 +107,21 @@ TEST_F(SearchEndToEndTest, ASearchWaitsForAMissingSearchWorkerAndIsAnsweredOnceI
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(install.WaitForFullScan("Ann"));
   EXPECT_TRUE(Exists(install.UserFile("Ann", "REQUEST.TXT")));
   EXPECT_TRUE(Exists(install.UserFile("Ann", "REQUEST.TXT.OK")));
-  EXPECT_FALSE(Exists(install.UserFile("Ann", "REQUEST.TXT_IN_PROGRESS")));
+  // Each scan's in-progress copy goes again when the worker cannot start.
+  EXPECT_TRUE(
+      WaitUntil([&] { return !Exists(install.UserFile("Ann", "REQUEST.TXT_IN_PROGRESS")); }));
   EXPECT_EQ(LinesWith(install, "OrvantaServer.log", told), 1u);
   EXPECT_EQ(LinesWith(install, "dialogs.log", "File not found"), 0u);
 
   install.UseRealProgram("Gatherer");
   const std::string confirm = install.UserFile("Ann", "RESULTS.TXT.OK");
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(confirm) == "Whew\r\n"; })) << ReadFile(confirm);
-  EXPECT_FALSE(Exists(install.UserFile("Ann", "REQUEST.TXT")));
-  EXPECT_FALSE(Exists(install.UserFile("Ann", "REQUEST.TXT.OK")));
+  // The server deletes the request once the worker has started, and a quick
+  // worker may answer before that.
+  EXPECT_TRUE(WaitUntil([&] {
+    return !Exists(install.UserFile("Ann", "REQUEST.TXT")) &&
+           !Exists(install.UserFile("Ann", "REQUEST.TXT.OK"));
+  })) << "the handed-on request was not deleted";
   EXPECT_EQ(LinesWith(install, "OrvantaServer.log", told), 1u);
   EXPECT_TRUE(install.Stop());
 }
