@@ -232,7 +232,8 @@ TEST_F(LogViewTest, OpenHandsTheFileToTheDesktopsOpener) {
   Select(*viewer, "Upper.LOG");
   viewer->mnuLogOpen_Click();
   setenv("PATH", path.c_str(), 1);
-  EXPECT_TRUE(WaitUntil([&] { return Exists(bin / "opened"); }));
+  // The shell makes the file before it writes the line.
+  EXPECT_TRUE(WaitUntil([&] { return testing_support::ReadFile(bin / "opened").ends_with("\n"); }));
   EXPECT_EQ(testing_support::ReadFile(bin / "opened"), (logs / "Upper.LOG") + "\n");
   EXPECT_TRUE(dialogs.messages.empty());
 }

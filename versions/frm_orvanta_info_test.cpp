@@ -33,8 +33,10 @@ std::vector<std::string> Texts(const QTreeWidgetItem* item) {
 }
 
 // Waits for a file that another process writes; "" when it does not come.
+// The file's content once a whole line is in it: the shell makes the file
+// before it writes the line.
 std::string WaitForFile(const std::string& path) {
-  for (int i = 0; i < 6000 && !Exists(path); ++i)
+  for (int i = 0; i < 6000 && !ReadFile(path).ends_with("\n"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   return ReadFile(path);
 }
