@@ -75,7 +75,7 @@ TEST_F(SearchEndToEndTest, AClientsSearchComesBackFromTheRealPrograms) {
       Block("; ----- Searching " + install.data + "D200310.Bob -----------", {bobLunch}) +
       Block("; ----- Searching Tentative Appointments for .Bob -----------", {"000" + invitation});
   EXPECT_EQ(ReadFile(install.UserFile("Ann", "RESULTS.TXT")), expected);
-  // Each scan's in-progress copy goes again when the worker cannot start.
+  // The search worker deletes its criteria after the confirmation.
   EXPECT_TRUE(
       WaitUntil([&] { return !Exists(install.UserFile("Ann", "REQUEST.TXT_IN_PROGRESS")); }));
   EXPECT_FALSE(Exists(install.UserFile("Ann", "REQUEST.TXT")));
