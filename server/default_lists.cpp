@@ -39,15 +39,9 @@ bool copyToUser(const std::string& master, const cUser& user, const std::string&
 
 void CopyUsersListToUsers(cUsers& users) {
   const std::string listFile = JoinPath(GetFolderFromPath(users.Filename()), "CUSERS.TXT");
-  // Written whole and replaced at once, so a client never reads half a list.
-  cFileIO list;
-  list.init(listFile);
-  list.OpenFile("OUTPUT");
-  // A list that cannot be written has been reported once by its open; the
-  // folders keep the list they have.
-  if (!list.isOpen()) return;
-  for (const auto& user : users.NewEnum()) list.printLine(user->DisplayName + " , " + user->status);
-  list.closeFile();
+  // Written whole and replaced at once, so a client never reads half a list;
+  // when it cannot be written the folders keep the list they have.
+  if (!WriteUsersStateList(users, listFile)) return;
   // Every folder gets a link to the one list rather than a copy of it: the
   // list is republished at every change of state, and copies would grow with
   // the square of the number of users.

@@ -81,16 +81,13 @@ void copyUsersFiles() {
     return;
   }
   const std::string cusers = JoinPath(GetFolderFromPath(gUsers.Filename()), "CUSERS.TXT");
-  cFileIO list;
-  list.init(cusers);
   if (gUsers.Count() == 0) {
+    cFileIO list;
+    list.init(cusers);
     list.Clear();
     return;
   }
-  list.OpenFile("OUTPUT");
-  for (const auto& user : gUsers.NewEnum())
-    list.printLine(user->DisplayName + " , " + user->status);
-  list.closeFile();
+  if (!WriteUsersStateList(gUsers, cusers)) return;
   for (const auto& user : gUsers.NewEnum()) {
     if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     const std::string target = JoinPath(user->serverPath, "USERS.TXT");

@@ -365,3 +365,13 @@ void cUsers::AddUsersFromPCList(const std::string& computerName) {
                "sharing enabled",
                true);
 }
+
+bool WriteUsersStateList(const cUsers& users, const std::string& fileName) {
+  cFileIO list;
+  list.init(fileName);
+  list.OpenFile("OUTPUT");
+  if (!list.isOpen()) return false;
+  for (const auto& user : users.NewEnum()) list.printLine(user->DisplayName + " , " + user->status);
+  list.closeFile();
+  return true;
+}

@@ -87,6 +87,11 @@ class cUsers {
 // Each program's one users collection.
 extern cUsers gUsers;
 
+// The users list that the clients read (CUSERS.TXT and its copies): one line
+// a user, DisplayName + " , " + status, replaced whole. False when the file
+// cannot be written; its open has logged why, once.
+bool WriteUsersStateList(const cUsers& users, const std::string& fileName);
+
 // The header line's fields.
 inline constexpr const char* kUsersHeader[cUser::kFieldCount] = {
     "HDR2",           "DisplayName", "Logon",           "Password",       "LocalPath",
