@@ -1,15 +1,14 @@
 #include "frm_indexer_about.h"
 
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QVBoxLayout>
 
 #include "foundation/sysinfo.h"
 #include "log/modlog.h"
 #include "mod_indexer.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
+#include "qtplatform/about_layout.h"
 #include "qtplatform/named.h"
 #include "qtplatform/qt_text.h"
 
@@ -34,20 +33,8 @@ frmIndexerAbout::frmIndexerAbout()
   setWindowTitle("Indexer - Server side");
   timerStart_->setInterval(kAutomaticRunDelayMs);
   Image1_->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(48, 48));
-  Label1_->setWordWrap(true);
-
-  auto* about = new QHBoxLayout;
-  about->addWidget(Image1_);
-  about->addWidget(lblVersion_, 1);
-  auto* buttons = new QHBoxLayout;
-  for (QPushButton* button : cmdManual_) buttons->addWidget(button);
-  buttons->addStretch();
-  buttons->addWidget(cmdExit_);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(about);
-  layout->addWidget(Label1_);
-  layout->addWidget(Label2_);
-  layout->addLayout(buttons);
+  layOutAboutWindow(this, Image1_, lblVersion_, Label1_, Label2_,
+                    {cmdManual_.begin(), cmdManual_.end()}, cmdExit_);
 
   Label1_->installEventFilter(this);
   Label2_->installEventFilter(this);

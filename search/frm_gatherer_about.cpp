@@ -1,12 +1,11 @@
 #include "frm_gatherer_about.h"
 
-#include <QHBoxLayout>
 #include <QStyle>
-#include <QVBoxLayout>
 
 #include "foundation/sysinfo.h"
 #include "frm_orvanta_power_search.h"
 #include "platform/events.h"
+#include "qtplatform/about_layout.h"
 #include "qtplatform/named.h"
 #include "qtplatform/qt_text.h"
 
@@ -23,20 +22,7 @@ frmGathererAbout::frmGathererAbout()
   setObjectName("frmGathererAbout");
   setWindowTitle("Gatherer - Server side");
   Image1_->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(48, 48));
-  Label1_->setWordWrap(true);
-
-  auto* about = new QHBoxLayout;
-  about->addWidget(Image1_);
-  about->addWidget(lblVersion_, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(cmdTest_);
-  buttons->addStretch();
-  buttons->addWidget(cmdExit_);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(about);
-  layout->addWidget(Label1_);
-  layout->addWidget(Label2_);
-  layout->addLayout(buttons);
+  layOutAboutWindow(this, Image1_, lblVersion_, Label1_, Label2_, {cmdTest_}, cmdExit_);
 
   connect(cmdTest_, &QPushButton::clicked, this, [this] { cmdTest_Click(); });
   connect(cmdExit_, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
