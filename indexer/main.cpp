@@ -4,25 +4,13 @@
 #include <QApplication>
 #include <string>
 
+#include "foundation/text_utils.h"
 #include "frm_indexer_about.h"
 #include "indexer_main.h"
 #include "qtplatform/qt_program.h"
 
-namespace {
-
-std::string CommandLine(int argc, char** argv) {
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
-  }
-  return line;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  const std::string commandLine = CommandLine(argc, argv);
+  const std::string commandLine = JoinArguments(argc, argv);
   // A silent run needs no display, so it makes no QApplication at all; the
   // dialog service stays the unattended one.
   if (!commandLine.empty()) return IndexerMain(commandLine, nullptr);

@@ -88,15 +88,6 @@ std::string UsageText() {
          "   [fileConfirm] = file telling client results are ready\n";
 }
 
-std::string JoinArguments(int argc, char** argv) {
-  std::string joined;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) joined += ' ';
-    joined += argv[i];
-  }
-  return joined;
-}
-
 std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   std::vector<std::string> parts;
   std::size_t start = 0;

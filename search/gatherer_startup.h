@@ -28,9 +28,6 @@ bool ShowsWindow(const std::string& commandLine);
 // "Gatherer [fileCriteria], [fileOutput], [fileConfirm]" and what each is.
 std::string UsageText();
 
-// The server passes "a, b, c" as one argument, a shell user as several: the
-// arguments after the program's name joined by one blank.
-std::string JoinArguments(int argc, char** argv);
 // The command line split at ",", each part trimmed of blanks.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 

@@ -30,14 +30,6 @@ TEST(CommandLineTest, ThreePathsSplitAtCommasWithOrWithoutBlanks) {
   EXPECT_EQ(SplitCommandLine("a,,b,"), (std::vector<std::string>{"a", "", "b", ""}));
 }
 
-TEST(CommandLineTest, ArgumentsAreJoinedByOneBlank) {
-  const char* one[] = {"Gatherer", "a, b, c"};
-  const char* several[] = {"Gatherer", "a,", "b,", "c"};
-  EXPECT_EQ(JoinArguments(2, const_cast<char**>(one)), "a, b, c");
-  EXPECT_EQ(JoinArguments(4, const_cast<char**>(several)), "a, b, c");
-  EXPECT_EQ(JoinArguments(1, const_cast<char**>(one)), "");
-}
-
 // A search for the server shows its window only where there is a display;
 // started by hand, wherever windows can be made.
 TEST(CommandLineTest, AWindowIsShownOnlyWhereItCanBeSeen) {

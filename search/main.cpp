@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/program_log.h"
+#include "foundation/text_utils.h"
 #include "gatherer_startup.h"
 #include "log/modlog.h"
 #include "platform/files.h"

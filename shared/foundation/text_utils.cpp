@@ -94,3 +94,12 @@ std::string Trim(const std::string& text) {
   std::size_t last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
 }
+
+std::string JoinArguments(int argc, char** argv) {
+  std::string joined;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) joined += ' ';
+    joined += argv[i];
+  }
+  return joined;
+}

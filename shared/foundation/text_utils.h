@@ -26,5 +26,10 @@ std::string FormatTime(int hours, int minutes);
 // Now as "yyyy-mm-dd DDD hh:mm:ss" and two blanks.
 std::string GetTimeStamp();
 
+// A program's command line as one text: the arguments after the program's
+// name joined by one blank. The server passes "a, b, c" as one argument, a
+// shell user as several.
+std::string JoinArguments(int argc, char** argv);
+
 // VB's Trim: blanks only, both ends.
 std::string Trim(const std::string& text);

@@ -96,4 +96,12 @@ TEST(TextUtils, TimeStampHasDayNameAndTwoBlanks) {
       << GetTimeStamp();
 }
 
+TEST(TextUtils, ArgumentsAreJoinedByOneBlank) {
+  const char* one[] = {"Gatherer", "a, b, c"};
+  const char* several[] = {"Gatherer", "a,", "b,", "c"};
+  EXPECT_EQ(JoinArguments(2, const_cast<char**>(one)), "a, b, c");
+  EXPECT_EQ(JoinArguments(4, const_cast<char**>(several)), "a, b, c");
+  EXPECT_EQ(JoinArguments(1, const_cast<char**>(one)), "");
+}
+
 }  // namespace
