@@ -25,12 +25,12 @@ bool sameContent(const std::string& a, const std::string& b) {
          platform::ReadWholeFile(b, second, ignored) && first == second;
 }
 
-std::vector<std::string> dataFiles(const std::string& folder, long& count) {
+std::vector<std::string> dataFiles(const std::string& folder) {
   std::string path = folder;
   clsPath listed;
   listed.initFull(path, false);
   clsArray files;
-  count = listed.GetListOFiles(files, "*.*");
+  listed.GetListOFiles(files, "*.*");
   std::vector<std::string> names;
   for (long i = 1; i <= files.Count(); ++i) names.push_back(files.Item(i));
   return names;
@@ -134,16 +134,13 @@ bool cDiaryServer::SaveDataFile(const std::string& baseName, const cUser& user) 
 }
 
 void cDiaryServer::CountDataFiles() {
-  long count = 0;
-  dataFiles(dataPath_, count);
-  gNumDataFiles = static_cast<std::int32_t>(count);
+  gNumDataFiles = static_cast<std::int32_t>(dataFiles(dataPath_).size());
 }
 
 void cDiaryServer::Backup() {
   platform::BusyCursor busy;
-  long count = 0;
-  const std::vector<std::string> files = dataFiles(dataPath_, count);
-  const std::string summary = vb::Format(static_cast<double>(count), "###,###") +
+  const std::vector<std::string> files = dataFiles(dataPath_);
+  const std::string summary = vb::Format(static_cast<double>(files.size()), "###,###") +
                               " data files in " + dataPath_ + " to " + dataPathBackup_;
   programLog().log("Backing up " + summary, 0);
   for (const std::string& file : files) {
