@@ -91,14 +91,8 @@ TEST_F(FoldersWindowTest, OkStoresTheFoldersCreatesThemAndPlacesTheTemplate) {
   EXPECT_TRUE(dialogs.messages.empty());
 
   EXPECT_EQ(Text(window.txtPathRoot), root);
-  const std::vector<std::pair<const char*, std::string>> server = {
-      {"installPath", root},
-      {"dataPath", data},
-      {"BackupDataPath", root + "backup/"},
-      {"ClientRootDataPath", clients},
-      {"PublicMessagesPath", clients + "messages/"},
-      {"ClientToolsPath", clients + "tools/"}};
-  for (const auto& [key, value] : server) EXPECT_EQ(Stored(gIniPath, "server", key), value) << key;
+  for (const auto& [key, value] : ServerFolders())
+    EXPECT_EQ(Stored(gIniPath, "server", key), value) << key;
   EXPECT_EQ(Stored(gIniPath, "network", "userPath"), users);
   EXPECT_EQ(Stored(gIniPath, "client", "DefaultLocalPath"),
             "C:\\Program Files\\quillmoor\\Orvanta");
@@ -110,7 +104,8 @@ TEST_F(FoldersWindowTest, OkStoresTheFoldersCreatesThemAndPlacesTheTemplate) {
 
   // The globals are refreshed and the folders made.
   EXPECT_EQ(gUserPath, users);
-  for (const auto& [key, value] : server) EXPECT_TRUE(std::filesystem::is_directory(value)) << key;
+  for (const auto& [key, value] : ServerFolders())
+    EXPECT_TRUE(std::filesystem::is_directory(value)) << key;
   EXPECT_EQ(ReadFile(users + "users.txt"), "the template\r\n");
 }
 

@@ -13,6 +13,8 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "foundation/settings_access.h"
 #include "foundation/test_support.h"
@@ -51,16 +53,20 @@ class SetupTest : public ::testing::Test {
     gUsers = cUsers();
   }
 
+  // The folders of section server that the folders window derives from the
+  // base folder root.
+  std::vector<std::pair<const char*, std::string>> ServerFolders() const {
+    return {{"installPath", root},
+            {"dataPath", data},
+            {"BackupDataPath", root + "backup/"},
+            {"ClientRootDataPath", clients},
+            {"PublicMessagesPath", clients + "messages/"},
+            {"ClientToolsPath", clients + "tools/"}};
+  }
+
   // netServer.ini as the folders window writes it for the base folder root.
   void WriteSettings() {
-    const std::pair<const char*, std::string> server[] = {
-        {"installPath", root},
-        {"dataPath", data},
-        {"BackupDataPath", root + "backup/"},
-        {"ClientRootDataPath", clients},
-        {"PublicMessagesPath", clients + "messages/"},
-        {"ClientToolsPath", clients + "tools/"}};
-    for (const auto& [key, value] : server) WriteIniValue("server", key, value, gIniPath);
+    for (const auto& [key, value] : ServerFolders()) WriteIniValue("server", key, value, gIniPath);
     WriteIniValue("network", "userPath", users, gIniPath);
     WriteIniValue("client", "DefaultLocalPath", gDefaultLocalPath, gIniPath);
     WriteIniValue("client", "DefaultClientsNetworkPath", gDefaultClientsNetworkPath, gIniPath);
