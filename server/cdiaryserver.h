@@ -4,11 +4,11 @@
 // It holds SERVER.RUNNING locked while it runs.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <map>
 #include <string>
+#include <vector>
 
+#include "foundation/retry_pause.h"
 #include "foundation/server_settings.h"
 #include "platform/files.h"
 #include "platform/sinks.h"
@@ -35,8 +35,9 @@ class cDiaryServer {
   bool isRunning() const { return isRunning_; }
   // One pass over every user folder.
   void ScanForRequests();
-  // Acts on one listed file of a user's folder.
-  void ProcessRequest(const std::string& path, cUser& user);
+  // Acts on one listed file of a user's folder. False when it could not be
+  // handled: it is kept, and the scan tries it again after a pause.
+  bool ProcessRequest(const std::string& path, cUser& user);
   void ShowStats(platform::ListSink& list) const;
   // Copies every master data file into the backup folder.
   void Backup();
@@ -44,11 +45,16 @@ class cDiaryServer {
             platform::CaptionSink& infoLabel, std::int16_t trace, ServerWindow& window);
   void Run();
   std::int64_t scanCount() const { return scanCount_; }
+  // The clock that paces failing requests and odd entries; tests set theirs.
+  void pacingClock(const PacedNames::Now& now) {
+    failing_ = PacedNames(now);
+    told_ = PacedNames(now);
+  }
   const std::string& lockFilePath() const { return lockFilePath_; }
 
   // The handlers the dispatcher calls, with the request file's name without
-  // ".OK". Those that read a request say whether they could; a request that
-  // could not be read is kept for a later scan.
+  // ".OK". Each says whether it could do its work; a request that could not
+  // be handled is kept for a later scan.
   bool ReadChangeRequest(const std::string& requestFile, const cUser& sender);
   void ProcessChangeRequest(const DiaryEvent& oldRecord, const DiaryEvent& newRecord,
                             const cUser& sender);
@@ -56,16 +62,16 @@ class cDiaryServer {
   bool ProcessMessageRequest(const std::string& requestFile, const cUser& sender);
   // A search whose worker could not start keeps its request and ".OK" for a
   // later scan.
-  void FindData(const std::string& baseName, const cUser& user);
+  bool FindData(const std::string& baseName, const cUser& user);
   // True when the client's file is now the master copy; its ".OK" and the
   // file itself are deleted then, before "DONE" is written.
   bool SaveDataFile(const std::string& baseName, const cUser& user);
 
  private:
   std::string GetTimeStamp() const;
-  // Notes a search that could not be handed on; true when its failure is to
-  // be told now (the first time, then once a minute).
-  bool searchWaits(const std::string& baseName);
+  // Lists a user's folder; false when it cannot be scanned (told once a
+  // minute). Entries that are neither files nor folders are told the same way.
+  bool listUserFolder(const cUser& user, std::vector<std::string>& names);
   void addLogLine(const std::string& text);
   // gNumDataFiles from the data folder.
   void CountDataFiles();
@@ -85,13 +91,11 @@ class cDiaryServer {
   std::int32_t niceness_ = 0;
   platform::LockedFile lockFile_;
   std::string lockFilePath_;
-  // The user folders that may be scanned: a plain display name and a folder
-  // inside the users folder. Only a yes is kept: a folder may be made while
-  // the server runs.
-  OwnUserFolders ownFolders_;
+  // Requests that could not be handled, each tried again after its pause.
+  PacedNames failing_;
+  // Odd entries and folders that cannot be scanned, each told once a pause.
+  PacedNames told_;
   // A save of this scan has changed the data folder: it is indexed and
   // counted when the scan ends, or before a search is handed on.
   bool dataFolderChanged_ = false;
-  // Searches whose worker could not start, with when that was last logged.
-  std::map<std::string, std::chrono::steady_clock::time_point> searchesWaiting_;
 };

@@ -36,10 +36,6 @@ std::vector<std::string> dataFiles(const std::string& folder) {
   return names;
 }
 
-// A search whose worker cannot start is tried on every scan; its failure is
-// logged once in this time.
-constexpr std::chrono::minutes kSearchRetryLogPause{1};
-
 // A message of several lines as one log line.
 std::string oneLine(const std::string& text) {
   std::string line;
@@ -57,44 +53,31 @@ void saveFailed(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool cDiaryServer::searchWaits(const std::string& baseName) {
-  const auto now = std::chrono::steady_clock::now();
-  auto waiting = searchesWaiting_.find(baseName);
-  if (waiting != searchesWaiting_.end() && now - waiting->second < kSearchRetryLogPause)
-    return false;
-  searchesWaiting_[baseName] = now;
-  return true;
-}
-
-void cDiaryServer::FindData(const std::string& baseName, const cUser& user) {
+bool cDiaryServer::FindData(const std::string& baseName, const cUser& user) {
   // A request that cannot be handed on stays, with its ".OK", for a later scan.
   const std::string inProgress = baseName + "_IN_PROGRESS";
   if (!SafeFileCopy(baseName, inProgress, false, false)) {
-    if (searchWaits(baseName))
-      platform::MsgBox(
-          "Error occurred finding data - request not handled. \r\nThe request could not be "
-          "copied to " +
-          inProgress);
-    return;
+    platform::MsgBox(
+        "Error occurred finding data - request not handled. \r\nThe request could not be "
+        "copied to " +
+        inProgress);
+    return false;
   }
   const std::string& folder = user.serverPath;
   const std::string results = JoinPath(folder, "RESULTS.TXT");
   const std::string arguments =
       inProgress + ", " + results + ", " + JoinPath(folder, "RESULTS.TXT.OK");
   const std::string worker = inProgramFolder("Gatherer.exe");
-  if (!searchesWaiting_.count(baseName))
-    requestLog("FindData : launching " + worker + " " + arguments);
+  requestLog("FindData : launching " + worker + " " + arguments);
   std::string failure;
   if (!StartProgram(worker, arguments, failure)) {
     SafeKill(inProgress);
-    if (searchWaits(baseName))
-      programLog().log("FindData : could not start " + worker + " - " + oneLine(failure) + " - " +
-                           baseName + " waits for a later scan",
-                       0);
-    return;
+    programLog().log("FindData : could not start " + worker + " - " + oneLine(failure) + " - " +
+                         baseName + " waits for a later scan",
+                     0);
+    return false;
   }
-  searchesWaiting_.erase(baseName);
-  DeleteHandledRequest(baseName);
+  return DeleteHandledRequest(baseName);
 }
 
 bool cDiaryServer::SaveDataFile(const std::string& baseName, const cUser& user) {
@@ -123,12 +106,21 @@ bool cDiaryServer::SaveDataFile(const std::string& baseName, const cUser& user) 
     saveFailed(baseName, master);
     return false;
   }
+  // "DONE" must be able to reach the client before its files go: where
+  // something other than a file holds the name, the save waits.
+  const std::string finished = JoinPath(user.serverPath, "SERVER.FIN");
+  if (platform::NameIsTaken(finished) && !platform::FileExists(finished)) {
+    programLog().log("Cannot tell " + user.DisplayName + " of the save: " + finished +
+                         " is not a file",
+                     0);
+    return false;
+  }
   // The client's files go before "DONE" tells it the save is complete: a next
   // version it writes after seeing "DONE" must not be deleted unsaved. While
   // its ".OK" cannot go, the file stays too and the next scan saves again.
   if (!DeleteHandledRequest(baseName)) return false;
   cFileIO fin;
-  fin.init(JoinPath(user.serverPath, "SERVER.FIN"));
+  fin.init(finished);
   fin.appendLine("DONE");
   return true;
 }

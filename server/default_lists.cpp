@@ -4,6 +4,8 @@
 
 #include "foundation/cfileio.h"
 #include "foundation/path_utils.h"
+#include "foundation/program_log.h"
+#include "foundation/retry_pause.h"
 #include "foundation/server_settings.h"
 #include "foundation/text_file_utils.h"
 #include "platform/events.h"
@@ -45,17 +47,21 @@ void CopyUsersListToUsers(cUsers& users) {
   // Every folder gets a link to the one list rather than a copy of it: the
   // list is republished at every change of state, and copies would grow with
   // the square of the number of users.
-  static OwnUserFolders ownFolders;  // kept from one publish to the next
-  ownFolders.Refresh();
   std::vector<std::string> targets;
   for (const auto& user : users.NewEnum())
-    if (ownFolders.Check(user->DisplayName, user->serverPath))
+    if (mayBeOwnUserFolder(user->DisplayName, user->serverPath))
       targets.push_back(JoinPath(user->serverPath, "USERS.TXT"));
-  const std::vector<platform::IoError> noLink = platform::ReplaceWithLinks(listFile, targets);
+  const std::vector<platform::IoError> failed = platform::ReplaceWithLinks(listFile, targets);
+  static PacedNames told;  // a folder that refuses the list, told once a pause
   for (std::size_t i = 0; i < targets.size(); ++i) {
-    if (!noLink[i]) continue;
-    // Not worth a flush to the disk: the next change sends it again.
-    SafeFileCopy(listFile, targets[i], true, false, /*flush=*/false);
+    if (!failed[i]) continue;
+    if (platform::NoLinkHere(failed[i])) {
+      // Not worth a flush to the disk: the next change sends it again.
+      SafeFileCopy(listFile, targets[i], true, false, /*flush=*/false);
+    } else if (failed[i].code != ENOENT && told.Due(targets[i])) {
+      programLog().log(
+          "Cannot give the users list to " + targets[i] + " - " + failed[i].description, 0);
+    }
   }
 }
 

@@ -127,7 +127,7 @@ TEST_F(DefaultListsTest, AListThatCannotBeWrittenIsLoggedOnceAndTheFoldersKeepTh
       << ReadFile(program / "dialogs.log");
   EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                           [](const std::string& line) {
-                            return line.find("error occurred opening the file") !=
+                            return line.find("Cannot write the users list") !=
                                    std::string::npos;
                           }),
             1);

@@ -20,9 +20,11 @@ namespace {
 
 const std::string kSeparator(1, '\x1f');
 
-// The user's folder in the users folder, ending in a separator.
+// The user's folder in the users folder that the scan uses, ending in a
+// separator; "" when there is no users folder to join it to.
 std::string targetFolder(const std::string& userName) {
-  return joinFolderAndName(gUserPath, userName);
+  const std::string root = usersFolder();
+  return root.empty() ? "" : joinFolderAndName(root, userName);
 }
 
 // The next line of an open file; false (and an empty line) once none remains.
@@ -43,22 +45,30 @@ struct Answer {
   bool knownByName = false;
 };
 
+// Appends one line to an answer file. A failure is told once a pause for
+// that file and otherwise ignored: the other addressed users still get theirs.
+void appendAnswer(const std::string& file, const std::string& line, PacedNames& told) {
+  platform::IoError error;
+  if (!platform::AppendLine(file, line, error) && told.Due(file))
+    programLog().log("Cannot write the answer " + file + " - " + error.description, 0);
+}
+
 // Hands the answer to one addressed user. The confirmation is deleted first,
 // also for a user who then turns out to be unknown. False for an unknown user:
-// nothing is written for it.
-bool deliver(const std::string& userName, const Answer& answer) {
+// nothing is written for it. A user folder that is not a folder reached
+// without a link is no user's.
+bool deliver(const std::string& userName, const Answer& answer, PacedNames& told) {
   if (!isPlainName(userName)) return false;
   const std::string folder = targetFolder(userName);
-  cFileIO file, confirmation;
-  file.init(folder + answer.file);
-  confirmation.init(folder + answer.confirmationFile);
-  confirmation.Clear();
+  if (folder.empty()) return false;
+  platform::IoError ignored;
+  platform::DeleteFile(folder + answer.confirmationFile, ignored);
   // The name may be upper-cased; the folder is found in any case.
-  const bool known =
-      answer.knownByName ? !gUsers.GetIdFromName(userName).empty() : platform::FolderExists(folder);
+  const bool known = platform::FolderExists(folder) &&
+                     (!answer.knownByName || !gUsers.GetIdFromName(userName).empty());
   if (!known) return false;
-  for (const std::string& line : answer.lines) file.appendLine(line);
-  confirmation.appendLine(answer.confirmation);
+  for (const std::string& line : answer.lines) appendAnswer(folder + answer.file, line, told);
+  appendAnswer(folder + answer.confirmationFile, answer.confirmation, told);
   return true;
 }
 
@@ -72,9 +82,11 @@ void logUnknownInvitee(const std::string& userName) {
 }  // namespace
 
 bool cDiaryServer::ReadChangeRequest(const std::string& requestFile, const cUser& sender) {
+  // No longer wait here for a file that another program holds: the request
+  // is kept and tried again after a pause, and the other users are answered
+  // meanwhile.
   cFileIO request;
   request.init(requestFile);
-  if (!request.waitUntilFileCanBeOpened(2)) return false;
   request.OpenFile("INPUT");
   if (!request.isOpen()) return false;
 
@@ -127,7 +139,7 @@ void cDiaryServer::ProcessChangeRequest(const DiaryEvent& oldRecord, const Diary
       programLog().log("Not sending message to '" + name + "' from '" + senderKey + "'", 0);
       continue;
     }
-    if (!deliver(name, change)) {
+    if (!deliver(name, change, told_)) {
       logUnknownInvitee(name);
       addLogLine(sender.DisplayName + " requesting changes but user '" + name + "' does not exist");
     }
@@ -161,7 +173,7 @@ bool cDiaryServer::ProcessAddRequest(const std::string& requestFile, const cUser
                             "_4CLIENT.CHANGE.OK",
                             {"000" + line.substr(at + 1)},
                             "requested by " + sender.DisplayName};
-    if (!deliver(invitee, invitation)) logUnknownInvitee(invitee);
+    if (!deliver(invitee, invitation, told_)) logUnknownInvitee(invitee);
   }
   request.closeFile();
   return true;
@@ -180,10 +192,7 @@ bool cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const c
   }
   request.closeFile();
 
-  if (Trim(recipients).empty() || Trim(text).empty()) {
-    DeleteHandledRequest(requestFile);
-    return true;
-  }
+  if (Trim(recipients).empty() || Trim(text).empty()) return DeleteHandledRequest(requestFile);
 
   const Answer message{"_4CLIENT.MESSAGE",
                        "_4CLIENT.MESSAGE.OK",
@@ -197,7 +206,7 @@ bool cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const c
     std::string name = Trim(names.Item(i));
     if (name.ends_with("\\")) name.pop_back();
     lastName = name;
-    if (!deliver(name, message))
+    if (!deliver(name, message, told_))
       programLog().log("ERROR - user sent message to dummy user '" + name + "'", 0);
   }
 
@@ -205,6 +214,5 @@ bool cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const c
       inProgramFolder("client_msg.log"),
       heading + " ; " + sender.DisplayName + " ; sent message to " + lastName + " ; " + text, 3, 0,
       "");
-  DeleteHandledRequest(requestFile);
-  return true;
+  return DeleteHandledRequest(requestFile);
 }

@@ -45,21 +45,49 @@ std::string timeOfDay() { return vb::Format(vb::DateTime::Now(), "hh:mm:ss"); }
 
 }  // namespace
 
+bool cDiaryServer::listUserFolder(const cUser& user, std::vector<std::string>& names) {
+  const std::string& folder = user.serverPath;
+  std::vector<std::string> odd;
+  platform::IoError error;
+  // Opened without following a link, at every scan: a folder replaced by a
+  // link since the last scan is not scanned.
+  if (!platform::ListFilesReportingOdd(folder, names, odd, error)) {
+    // A folder not made yet is no fault.
+    if (error.code != ENOENT && told_.Due(folder))
+      programLog().log("Cannot scan the folder of " + user.DisplayName + " " + folder + " - " +
+                           error.description,
+                       0);
+    return false;
+  }
+  for (const std::string& name : odd) {
+    const std::string path = JoinPath(folder, name);
+    if (told_.Due(path))
+      programLog().log("Left alone in " + user.DisplayName + " path: " + path +
+                           " - a link, pipe or device, not a file",
+                       0);
+  }
+  return true;
+}
+
 void cDiaryServer::ScanForRequests() {
   gUsersChanged = false;
   ++scanCount_;
   const long users = gUsers.Count();
-  ownFolders_.Refresh();
+  platform::RefreshConfinedFolder();
+  std::vector<std::string> names;
   for (long i = 1; i <= users; ++i) {
     cUser* user = gUsers.Item(i);
-    if (!user || !ownFolders_.Check(user->DisplayName, user->serverPath)) continue;
+    if (!user || !mayBeOwnUserFolder(user->DisplayName, user->serverPath)) continue;
+    if (!listUserFolder(*user, names)) continue;
     const std::string& folder = user->serverPath;
     int handed = 0;
-    for (const std::string& name : platform::ListFiles(folder)) {
+    for (const std::string& name : names) {
       if (handed == kRequestsPerFolder) break;
       if (isSkipped(platform::UpperAscii(name))) continue;
-      ++handed;
       const std::string path = JoinPath(folder, name);
+      // A request that failed waits out its pause, and costs nothing meanwhile.
+      if (failing_.Waiting(path)) continue;
+      ++handed;
       if (trace_ == 1) {
         addLogLine("   found " + path);
         programLog().log("Found file " + path + " in " + user->DisplayName + " path", 0);
@@ -67,7 +95,10 @@ void cDiaryServer::ScanForRequests() {
       ++gNumRequests;
       gNumActiveUsers = gUsers.CountActive();
       programLog().log("user status before : " + user->DisplayName + " = " + user->status, 3);
-      ProcessRequest(path, *user);
+      if (ProcessRequest(path, *user))
+        failing_.Forget(path);
+      else
+        failing_.Due(path);
       programLog().log("user status AFTER : " + user->DisplayName + " = " + user->status, 3);
     }
   }
@@ -95,7 +126,7 @@ void cDiaryServer::IndexSavedFiles() {
   RunIndexer();
 }
 
-void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
+bool cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
   const std::string name = platform::UpperAscii(GetFileNameFromPath(path));
   const std::string kind = name.substr(0, name.find('.'));
   const bool confirmed = endsWith(name, ".OK");
@@ -104,33 +135,40 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
   auto activeAfter = [] { gNumActiveUsers = gUsers.CountActive(); };
   // A ".OK" whose file is gone confirms nothing. Left in place it would
   // confirm the client's next file of that name before that file is whole.
-  auto confirmsNothing = [&] {
+  // goneToo says whether the ".OK" could go as well.
+  auto confirmsNothing = [&](bool& goneToo) {
+    goneToo = true;
     if (platform::FileExists(baseName)) return false;
     if (platform::FileExists(path)) {
       requestLog("         confirmation file without its file - deleting " + path, 0);
-      SafeKill(path);
+      goneToo = SafeKill(path);
     }
     return true;
   };
+  bool gone = true;
 
   if (kind == "ALIVE") {
     gUsersChanged = true;
     user.status = "LOGGED ON " + timeOfDay();
     addLogLine("User " + who + " is logged on");
     requestLog("         u.status = LOGGED ON");
-    SafeKill(path);
+    const bool deleted = SafeKill(path);
     activeAfter();
-  } else if (kind == "EXIT" || kind == "DEAD") {
+    return deleted;
+  }
+  if (kind == "EXIT" || kind == "DEAD") {
     gUsersChanged = true;
     user.status = "";
     addLogLine("User " + who + " logged off");
     requestLog("         u.status = ''");
-    SafeKill(path);
+    const bool deleted = SafeKill(path);
     activeAfter();
-  } else if (kind == "RESULTS" || kind == "USERS") {
-    // the clients' own
-  } else if (kind == "ADD" || kind == "_CHANGE_REQUEST") {
-    if (!confirmed || confirmsNothing()) return;
+    return deleted;
+  }
+  if (kind == "RESULTS" || kind == "USERS") return true;  // the clients' own
+  if (kind == "ADD" || kind == "_CHANGE_REQUEST") {
+    if (!confirmed) return true;
+    if (confirmsNothing(gone)) return gone;
     // A meeting request or a meeting change: they differ in their texts and
     // their handler only.
     const bool meeting = kind == "ADD";
@@ -146,58 +184,61 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
     requestLog(std::string("         returned from ") +
                (meeting ? "adding data" : "change request data"));
     programLog().log("ProcessRequests - about to kill " + path + " and " + baseName, 1);
-    // A request that could not be read waits for a later scan.
-    if (read) DeleteHandledRequest(baseName);
     activeAfter();
-  } else if (kind == "FIND" || kind == "REQUEST") {
+    // A request that could not be read waits for a later scan.
+    return read && DeleteHandledRequest(baseName);
+  }
+  if (kind == "FIND" || kind == "REQUEST") {
     if (!confirmed) {
       requestLog("         found request file - waiting for confirmation file");
       if (trace_ == 1) addLogLine("found request file - waiting for confirmation file");
-      return;
+      return true;
     }
-    if (confirmsNothing()) return;
+    if (confirmsNothing(gone)) return gone;
     // The search worker reads the index: the saves before it are indexed first.
     IndexSavedFiles();
-    // A search whose worker could not start is tried again on every scan, but
-    // counted and shown once.
-    const bool retried = searchesWaiting_.count(baseName) > 0;
-    if (!retried) {
-      ++gNumSearchRequests;
-      gUsersChanged = true;
-      user.status = "Searching for data";
-      addLogLine("User " + who + " finding data via request " + baseName);
-      requestLog("         finding data via request " + baseName);
-    }
-    FindData(baseName, user);
-    if (!retried) requestLog("         returned from finding data");
-  } else if (kind == "MESSAGE") {
+    ++gNumSearchRequests;
+    gUsersChanged = true;
+    user.status = "Searching for data";
+    addLogLine("User " + who + " finding data via request " + baseName);
+    requestLog("         finding data via request " + baseName);
+    const bool handedOn = FindData(baseName, user);
+    requestLog("         returned from finding data");
+    return handedOn;
+  }
+  if (kind == "MESSAGE") {
     if (!confirmed) {
       requestLog("         found message.txt file - waiting for confirmation file");
-      return;
+      return true;
     }
-    if (confirmsNothing()) return;
+    if (confirmsNothing(gone)) return gone;
     gUsersChanged = true;
     user.status = "Chatting";
     requestLog("         client sent message " + baseName);
-    ProcessMessageRequest(baseName, user);
+    const bool passed = ProcessMessageRequest(baseName, user);
     activeAfter();
-  } else if (kind == "CHAT") {
-    if (confirmed) return;
+    return passed;
+  }
+  if (kind == "CHAT") {
+    if (confirmed) return true;
     gUsersChanged = true;
     ++gNumPings;
     user.status = "last polled " + timeOfDay();
     requestLog("         user pinged server - creating CHAT.TXT.OK");
     cFileIO answer;
     answer.init(JoinPath(user.serverPath, "CHAT.TXT.OK"));
-    answer.appendLine("Yes, the server is here!");
-    SafeKill(path);
+    // A ping whose answer could not be written is kept, so that the client
+    // still gets one.
+    const bool answered = answer.appendLine("Yes, the server is here!") && SafeKill(path);
     activeAfter();
-  } else if (startsWith(kind, "D")) {
-    if (confirmed && confirmsNothing()) return;
+    return answered;
+  }
+  if (startsWith(kind, "D")) {
+    if (confirmed && confirmsNothing(gone)) return gone;
     gUsersChanged = true;
     if (!confirmed) {
       requestLog("         found a datafile  - waiting for confirmation file");
-      return;
+      return true;
     }
     ++gNumDataSaves;
     user.status = "Saving Data";
@@ -208,18 +249,21 @@ void cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
     // A save that did not finish keeps the client's files for a later scan;
     // a finished one has deleted them.
     if (saved) dataFolderChanged_ = true;
-  } else if (endsWith(name, "_IN_PROGRESS")) {
-    programLog().log("ERROR - found _IN_PROGRESS file in ProcessMessage - NOT BACKING UP", 0);
-  } else {
-    user.status = "Backing up File";
-    addLogLine("unknown file in users directory " + who + "  " + path + " - making Backup");
-    requestLog(
-        "   NOTE!!      unknown file in users directory - making backup, then deleting - NOTE "
-        "should add entry to filelist !!");
-    const std::string target = gBackupDataPath + name + "." + who;
-    if (SafeFileCopy(path, target, false, false))
-      SafeKill(path);
-    else
-      programLog().log("Backup failed: cant copy " + path + " to " + target, 0);
+    return saved;
   }
+  if (endsWith(name, "_IN_PROGRESS")) {
+    programLog().log("ERROR - found _IN_PROGRESS file in ProcessMessage - NOT BACKING UP", 0);
+    return true;
+  }
+  user.status = "Backing up File";
+  addLogLine("unknown file in users directory " + who + "  " + path + " - making Backup");
+  requestLog(
+      "   NOTE!!      unknown file in users directory - making backup, then deleting - NOTE "
+      "should add entry to filelist !!");
+  const std::string target = gBackupDataPath + name + "." + who;
+  if (!SafeFileCopy(path, target, false, false)) {
+    programLog().log("Backup failed: cant copy " + path + " to " + target, 0);
+    return false;
+  }
+  return SafeKill(path);
 }

@@ -255,6 +255,7 @@ TEST_F(ScanTest, AHeldConfirmationKeepsItsRequestUntilALaterScan) {
     EXPECT_TRUE(Exists(File(c.request))) << c.request;
     EXPECT_TRUE(Exists(File(c.request + ".OK"))) << c.request;
     holder.Close();
+    install.Later();
     Scan();
     EXPECT_FALSE(Exists(File(c.request))) << c.request;
     EXPECT_FALSE(Exists(File(c.request + ".OK"))) << c.request;
@@ -276,6 +277,7 @@ TEST_F(ScanTest, ASaveWhoseConfirmationIsHeldIsCompletedByTheNextScan) {
   EXPECT_FALSE(Exists(File("SERVER.FIN")));
 
   holder.Close();
+  install.Later();
   Scan();
   EXPECT_EQ(ReadFile(File("SERVER.FIN")), "DONE\r\n");
   EXPECT_FALSE(Exists(File("D200310.DAT")));
@@ -287,7 +289,8 @@ TEST_F(ScanTest, ASaveWhoseConfirmationIsHeldIsCompletedByTheNextScan) {
   EXPECT_TRUE(install.dialogs.messages.empty());
 }
 
-TEST_F(ScanTest, ASearchWhoseWorkerCannotStartWaitsAndIsToldOnce) {
+// Tried again once a pause, not at every scan, and told at each try.
+TEST_F(ScanTest, ASearchWhoseWorkerCannotStartWaitsAndIsToldOncePerTry) {
   Put("REQUEST.TXT", "[search]\r\ndetail=lunch\r\n");
   Put("REQUEST.TXT.OK");
   for (int scan = 0; scan < 3; ++scan) Scan();
@@ -304,10 +307,13 @@ TEST_F(ScanTest, ASearchWhoseWorkerCannotStartWaitsAndIsToldOnce) {
 
   install.StandIn("Gatherer");
   Scan();
+  EXPECT_TRUE(Exists(File("REQUEST.TXT"))) << "tried again before its pause";
+  install.Later();
+  Scan();
   EXPECT_EQ(install.Calls("Gatherer").size(), 1u);
   EXPECT_FALSE(Exists(File("REQUEST.TXT")));
   EXPECT_FALSE(Exists(File("REQUEST.TXT.OK")));
-  EXPECT_EQ(gNumSearchRequests, 1);
+  EXPECT_EQ(gNumSearchRequests, 2);
 }
 
 TEST_F(ScanTest, AFailedSaveKeepsTheClientsFilesAndBothCopies) {
@@ -328,7 +334,10 @@ TEST_F(ScanTest, AFailedSaveKeepsTheClientsFilesAndBothCopies) {
   ASSERT_EQ(install.dialogs.messages.size(), 1u);
   EXPECT_EQ(install.dialogs.messages[0].text, "PROBLEM COPYING FILE");
 
-  reader.Close();  // the next scan saves it
+  Scan();  // no second try, and no second box, before the pause
+  EXPECT_EQ(install.dialogs.messages.size(), 1u);
+  reader.Close();  // the next try saves it
+  install.Later();
   Scan();
   EXPECT_EQ(ReadFile(install.dataPath + "D200310.Ann"), "new");
   EXPECT_EQ(ReadFile(File("SERVER.FIN")), "DONE\r\n");
@@ -419,6 +428,7 @@ TEST_F(ScanTest, ARequestThatCannotBeReadWaitsForALaterScan) {
   EXPECT_TRUE(Exists(File("ADD.TXT.OK")));
   client.Close();
   WriteFile(File("ADD.TXT"), "Bob\x1frecord\x1f\r\n");
+  install.Later();
   Scan();
   EXPECT_FALSE(Exists(File("ADD.TXT")));
   EXPECT_EQ(ReadFile(install.UserFile("Bob", "_4CLIENT.ADD")), "000record\x1f\r\n");

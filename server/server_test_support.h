@@ -66,10 +66,14 @@ class ServerInstallation {
     gUsers.init(dataPath);
     gUsers.LoadFromDisk(false);
     server.init(window.log, window.current, window.info, 0, window);
+    server.pacingClock([this] { return now; });
     server.dataPath(dataPath);
     server.dataPathBackup(backupPath);
   }
   ~ServerInstallation() { gUsers = cUsers(); }
+
+  // Time enough for a request that failed to be tried again.
+  void Later() { now += RetryPause(); }
 
   // A user whose folder is usersPath/name/.
   cUser& AddUser(const std::string& name) {
@@ -114,5 +118,6 @@ class ServerInstallation {
   platform::ScriptedDialogs dialogs;
   platform::ScopedDialogs scope{dialogs};
   MemoryServerWindow window;
+  PacedNames::Clock::time_point now{};  // the engine's clock for its retries
   cDiaryServer server;
 };

@@ -96,21 +96,27 @@ std::size_t LinesWith(const ServerInstallation& install, const std::string& logF
   }));
 }
 
+// Tried again once a pause, and told at each try only.
 TEST_F(SearchEndToEndTest, ASearchWaitsForAMissingSearchWorkerAndIsAnsweredOnceItIsBack) {
+  constexpr int kPauseSeconds = 2;
+  ScopedRetryPause pause(kPauseSeconds);
   std::filesystem::remove(install.ProgramFile("Gatherer"));
   ASSERT_TRUE(install.StartRunning());
   install.Put("Ann", "REQUEST.TXT", "[search]\r\ndetail=lunch\r\nusers=Ann\r\n");
   install.Put("Ann", "REQUEST.TXT.OK", "");
   const std::string told = "FindData : could not start " + install.ProgramFile("Gatherer.exe");
   ASSERT_TRUE(WaitUntil([&] { return LinesWith(install, "OrvantaServer.log", told) > 0; }));
-  // Many scans later the request is still there, and was told of once.
+  const auto firstTold = std::chrono::steady_clock::now();
+  // Many scans later the request is still there, and was told of once a pause.
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(install.WaitForFullScan("Ann"));
   EXPECT_TRUE(Exists(install.UserFile("Ann", "REQUEST.TXT")));
   EXPECT_TRUE(Exists(install.UserFile("Ann", "REQUEST.TXT.OK")));
-  // Each scan's in-progress copy goes again when the worker cannot start.
+  // A try's in-progress copy goes again when the worker cannot start.
   EXPECT_TRUE(
       WaitUntil([&] { return !Exists(install.UserFile("Ann", "REQUEST.TXT_IN_PROGRESS")); }));
-  EXPECT_EQ(LinesWith(install, "OrvantaServer.log", told), 1u);
+  const auto pauses = (std::chrono::steady_clock::now() - firstTold) /
+                      std::chrono::seconds(kPauseSeconds);
+  EXPECT_LE(LinesWith(install, "OrvantaServer.log", told), 1u + pauses);
   EXPECT_EQ(LinesWith(install, "dialogs.log", "File not found"), 0u);
 
   install.UseRealProgram("Gatherer");
@@ -122,7 +128,6 @@ TEST_F(SearchEndToEndTest, ASearchWaitsForAMissingSearchWorkerAndIsAnsweredOnceI
     return !Exists(install.UserFile("Ann", "REQUEST.TXT")) &&
            !Exists(install.UserFile("Ann", "REQUEST.TXT.OK"));
   })) << "the handed-on request was not deleted";
-  EXPECT_EQ(LinesWith(install, "OrvantaServer.log", told), 1u);
   EXPECT_TRUE(install.Stop());
 }
 

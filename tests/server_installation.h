@@ -43,6 +43,18 @@ inline bool WaitUntil(const std::function<bool()>& condition,
   return true;
 }
 
+// The programs started while it lives try a failing request again after
+// this many seconds rather than after a minute.
+class ScopedRetryPause {
+ public:
+  explicit ScopedRetryPause(int seconds) {
+    setenv("ORVANTA_RETRY_SECONDS", std::to_string(seconds).c_str(), 1);
+  }
+  ~ScopedRetryPause() { unsetenv("ORVANTA_RETRY_SECONDS"); }
+  ScopedRetryPause(const ScopedRetryPause&) = delete;
+  ScopedRetryPause& operator=(const ScopedRetryPause&) = delete;
+};
+
 // The lines of a text, each without its CR LF or LF.
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -97,7 +97,7 @@ void cFileIO::printLine(const std::string& text) {
                      "\r\nErr = " + error.description);
 }
 
-void cFileIO::appendLine(const std::string& text) {
+bool cFileIO::appendLine(const std::string& text) {
   platform::IoError error;
   bool written;
   if (isOpen_) {
@@ -110,6 +110,7 @@ void cFileIO::appendLine(const std::string& text) {
   if (!written)
     platform::MsgBox("An error occurred appending to file " + fname_ +
                      "\r\nErr = " + error.description);
+  return written;
 }
 
 bool cFileIO::readLine(std::string& line, platform::IoError& error) {
@@ -170,7 +171,9 @@ bool cFileIO::waitUntilFileCanBeOpened(int seconds) {
   platform::IoError error;
   long attempts = 0;
   bool opened = probe.Open(fname_, platform::OpenMode::Read, error, /*wait=*/false);
-  while (!opened && Clock::now() <= deadline) {
+  // Only a holder's lock or a file still to come can pass by waiting.
+  auto mayPass = [&] { return error.code == EBUSY || error.code == ENOENT; };
+  while (!opened && mayPass() && Clock::now() <= deadline) {
     platform::DoEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ++attempts;

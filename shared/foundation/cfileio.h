@@ -19,14 +19,17 @@ class cFileIO {
   // A regular file of name fname exists ("*" and "?" allowed).
   bool Exists();
   void init(const std::string& fileName);
-  // Tries to open the file for reading until it can, for at most seconds.
+  // Tries to open the file for reading until it can, for at most seconds,
+  // while another program holds it or it is not there yet; any other failure
+  // ends the wait at once.
   bool waitUntilFileCanBeOpened(int seconds);
   // "INPUT", "OUTPUT" or "APPEND", without regard to case. "OUTPUT" writes a
   // new copy that replaces the file when it is closed.
   void OpenFile(const std::string& mode);
   void printLine(const std::string& text);
   // Appends one line, opening and closing the file when it is not open.
-  void appendLine(const std::string& text);
+  // False (and a box) when it could not be written.
+  bool appendLine(const std::string& text);
   // The next line; at the end, the empty text, and moreData turns false.
   std::string getLine();
   void closeFile();

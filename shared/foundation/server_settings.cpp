@@ -39,40 +39,34 @@ void loadFolders(const std::string& iniFile) {
 
 }  // namespace serverini
 
+std::string usersFolder() { return gUserPath.empty() ? gClientRootDataPath : gUserPath; }
+
 namespace {
 
-std::string userFoldersRoot() {
-  return platform::RealFolder(gUserPath.empty() ? gClientRootDataPath : gUserPath);
-}
+// Every program that loads the settings keeps its hands out of links below
+// the users folder, whichever folder that is at the time.
+const bool confined = [] {
+  platform::SetConfinedFolder(usersFolder);
+  return true;
+}();
 
-bool isInside(const std::string& root, const std::string& folder) {
+}  // namespace
+
+bool isInUsersFolder(const std::string& folder) {
+  const std::string root = platform::RealFolder(usersFolder());
   const std::string real = platform::RealFolder(folder);
   if (root.empty() || real.empty()) return false;
   return real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
          (root.back() == '/' || real[root.size()] == '/');
 }
 
-}  // namespace
-
-bool isInUsersFolder(const std::string& folder) { return isInside(userFoldersRoot(), folder); }
+bool mayBeOwnUserFolder(const std::string& displayName, const std::string& folder) {
+  return isPlainName(displayName) && platform::LiesInConfinedFolder(folder);
+}
 
 bool isOwnUserFolder(const std::string& displayName, const std::string& folder) {
-  return isPlainName(displayName) && isInUsersFolder(folder);
-}
-
-void OwnUserFolders::Refresh() {
-  std::string root = userFoldersRoot();
-  if (root != root_) allowed_.clear();
-  root_ = std::move(root);
-}
-
-bool OwnUserFolders::Check(const std::string& displayName, const std::string& folder) {
-  if (!isPlainName(displayName)) return false;
-  const std::string key = displayName + '\n' + folder;
-  if (allowed_.count(key)) return true;
-  if (!isInside(root_, folder)) return false;
-  allowed_.insert(key);
-  return true;
+  return mayBeOwnUserFolder(displayName, folder) &&
+         (platform::FolderExists(folder) || !platform::NameIsTaken(folder));
 }
 
 namespace serverini {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <unordered_set>
 
 #include "platform/vbruntime.h"
 
@@ -65,26 +64,21 @@ void loadFolders(const std::string& iniFile);
 
 }  // namespace serverini
 
-// Whether folder lies inside gUserPath (gClientRootDataPath when no users
-// folder is set), links resolved; the users folder itself does not.
+// The folder that holds the user folders: gUserPath, or gClientRootDataPath
+// when no users folder is set. Nothing below it is reached through a link
+// (platform::SetConfinedFolder), since clients decide what lies there.
+std::string usersFolder();
+// Whether folder lies inside the users folder, links resolved; the users
+// folder itself does not.
 bool isInUsersFolder(const std::string& folder);
-// A user's folder is ours to scan and to write when the user has a plain
-// display name and the folder lies inside the users folder.
+// Whether a user's folder may be scanned and written, by its names alone: a
+// plain display name and a folder spelled below the users folder. What lies
+// there is checked where it is opened, at every scan: a link is never
+// followed there.
+bool mayBeOwnUserFolder(const std::string& displayName, const std::string& folder);
+// The same, and what lies there now is a folder reached without a link, or
+// nothing yet.
 bool isOwnUserFolder(const std::string& displayName, const std::string& folder);
-
-// The same for a loop over every user that runs again and again: each folder
-// is looked at once while the users folder stays where it is. Only a yes is
-// kept, as a folder may be made later.
-class OwnUserFolders {
- public:
-  // Call once before each loop: forgets every yes when the users folder moved.
-  void Refresh();
-  bool Check(const std::string& displayName, const std::string& folder);
-
- private:
-  std::string root_;
-  std::unordered_set<std::string> allowed_;
-};
 
 namespace serverini {
 

@@ -57,31 +57,50 @@ TEST(ServerSettings, DatePathsUpdatedStamp) {
   EXPECT_EQ(serverini::datePathsUpdatedStamp({2003, 8, 21, 14, 5, 9}), "2003-Aug-21 14:05:09");
 }
 
-// Folders inside the users folder, links resolved; a no is looked at again, a
-// moved users folder forgets every yes.
-TEST(OwnUserFolders, KeepOnlyTheYesesOfTheUsersFolderInPlace) {
+// A user folder is ours when its display name is plain and it lies below the
+// users folder with no link on the way; it is looked at afresh every time.
+TEST(OwnUserFolders, AreFoldersBelowTheUsersFolderReachedWithoutALink) {
   testing_support::TempFolder install;
   for (const char* folder : {"users/Ann", "users/Bob", "other/Cy", "moved/Ann"})
     std::filesystem::create_directories(install / folder);
   std::filesystem::create_directory_symlink(install / "other/Cy", install / "users/Cy");
+  testing_support::WriteFile(install / "users/file", "x");
   gUserPath = install / "users/";
-  OwnUserFolders own;
-  own.Refresh();
-  EXPECT_TRUE(own.Check("Ann", install / "users/Ann/"));
-  EXPECT_TRUE(own.Check("Bob", install / "users/Bob"));
-  EXPECT_FALSE(own.Check("../Ann", install / "users/Ann/"));
-  EXPECT_FALSE(own.Check("Cy", install / "users/Cy/"));
-  EXPECT_FALSE(own.Check("Cy", install / "other/Cy/"));
+  struct Case {
+    const char* name;
+    std::string folder;
+    bool own;
+  } cases[] = {
+      {"Ann", install / "users/Ann/", true},
+      {"Bob", install / "users/Bob", true},
+      {"Bob", install / "users//Bob/", true},
+      {"New", install / "users/New/", true},  // made later
+      {"../Ann", install / "users/Ann/", false},
+      {"Cy", install / "users/Cy/", false},
+      {"Cy", install / "other/Cy/", false},
+      {"Cy", install / "users/../other/Cy/", false},
+      {"Ann", install / "users/", false},
+      {"file", install / "users/file", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(isOwnUserFolder(c.name, c.folder), c.own) << c.name << " in " << c.folder;
 
+  // Replaced by a link after it was found to be ours: no longer ours.
+  std::filesystem::rename(install / "users/Ann", install / "users/Ann.old");
+  std::filesystem::create_directory_symlink(install / "other/Cy", install / "users/Ann");
+  EXPECT_FALSE(isOwnUserFolder("Ann", install / "users/Ann/"));
   std::filesystem::remove(install / "users/Cy");
   std::filesystem::create_directory(install / "users/Cy");
-  EXPECT_TRUE(own.Check("Cy", install / "users/Cy/"));
+  EXPECT_TRUE(isOwnUserFolder("Cy", install / "users/Cy/"));
 
   gUserPath = install / "moved/";
-  own.Refresh();
-  EXPECT_FALSE(own.Check("Ann", install / "users/Ann/"));
-  EXPECT_TRUE(own.Check("Ann", install / "moved/Ann/"));
+  EXPECT_FALSE(isOwnUserFolder("Bob", install / "users/Bob/"));
+  EXPECT_TRUE(isOwnUserFolder("Ann", install / "moved/Ann/"));
   gUserPath.clear();
+  gClientRootDataPath = install / "users/";
+  EXPECT_TRUE(isOwnUserFolder("Bob", install / "users/Bob/")) << "the clients' base folder serves";
+  gClientRootDataPath.clear();
+  EXPECT_FALSE(isOwnUserFolder("Bob", install / "users/Bob/")) << "no users folder, no user folder";
 }
 
 }  // namespace

@@ -36,6 +36,12 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+int RegularFileCode(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return 0;
+  if (S_ISLNK(st.st_mode)) return ELOOP;
+  return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+}
+
 }  // namespace detail
 
 namespace {
@@ -87,6 +93,12 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string ResolveName(const std::string& path) {
+  Place place;
+  place.Reach(path);
+  return place.path();
+}
+
+std::string detail::ResolveUnconfined(const std::string& path) {
   if (path.empty() || LookUp(path) == 0) return path;
   // Walk the components; once one is found neither exactly nor in another
   // case, nothing below it can exist and the rest stays as spelled.
@@ -145,26 +157,43 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 
 // ---- queries -----------------------------------------------------------------
 
+namespace {
+
+// The state of the resolved name; false when there is none to be had.
+bool StatOf(const std::string& path, struct stat& st) {
+  Place place;
+  return place.Reach(path) == 0 && fstatat(place.folder(), place.name(), &st, place.StatFlags()) == 0;
+}
+
+}  // namespace
+
 bool FileExists(const std::string& path) {
   struct stat st;
-  return stat(ResolveName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return StatOf(path, st) && S_ISREG(st.st_mode);
 }
 
 bool FolderExists(const std::string& path) {
   struct stat st;
-  return stat(ResolveName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return StatOf(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool NameIsTaken(const std::string& path) {
+  Place place;
+  struct stat st;
+  return place.Reach(path) == 0 &&
+         fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool FileTime(const std::string& path, std::time_t& out) {
   struct stat st;
-  if (stat(ResolveName(path).c_str(), &st) != 0) return false;
+  if (!StatOf(path, st) || S_ISLNK(st.st_mode)) return false;
   out = st.st_mtime;
   return true;
 }
 
 std::int64_t FileSize(const std::string& path) {
   struct stat st;
-  if (stat(ResolveName(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  if (!StatOf(path, st) || !S_ISREG(st.st_mode)) return -1;
   return st.st_size;
 }
 
@@ -177,6 +206,20 @@ std::vector<std::string> ListFiles(const std::string& folder, std::string_view p
   names.reserve(found.size());
   for (FolderEntry& entry : found) names.push_back(std::move(entry.name));
   return names;
+}
+
+bool ListFilesReportingOdd(const std::string& folder, std::vector<std::string>& files,
+                           std::vector<std::string>& odd, IoError& error) {
+  std::vector<FolderEntry> found;
+  odd.clear();
+  if (int code = ReadFolder(folder, Matching("*"), false, false, found, &odd); code != 0) {
+    error = MakeIoError(code, folder);
+    return false;
+  }
+  files.clear();
+  files.reserve(found.size());
+  for (FolderEntry& entry : found) files.push_back(std::move(entry.name));
+  return true;
 }
 
 std::vector<ListEntry> ListEntries(const std::string& folder, std::string_view pattern) {
@@ -223,6 +266,8 @@ IoError MakeIoError(int code, const std::string& path) {
       error.description = "Permission denied";
       break;
     case EISDIR:
+    case ENXIO:  // a pipe, socket or device where a file was expected
+    case ELOOP:  // a link where none is followed
       error.description = "Path/File access error";
       break;
     case ENOSPC:
@@ -247,7 +292,7 @@ std::string RealFolder(std::string folder) {
   std::string missing;
   for (;;) {
     char resolved[PATH_MAX];
-    if (!folder.empty() && realpath(ResolveName(folder).c_str(), resolved))
+    if (!folder.empty() && realpath(detail::ResolveUnconfined(folder).c_str(), resolved))
       return std::string(resolved) + missing;
     const std::size_t slash = folder.find_last_of('/');
     if (slash == std::string::npos || slash == 0) return "";

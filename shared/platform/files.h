@@ -2,10 +2,16 @@
 // case), sorted folder listings, the advisory locks that stand in for Windows
 // share modes, atomic replacement and one-line appends.
 //
-// Every descriptor is opened close-on-exec. Reads hold a shared flock, writes an
-// exclusive one, taken without blocking: when another process holds a
-// conflicting lock the open waits up to kLockWait and then fails with EBUSY,
-// like a sharing violation. A delete does not wait at all.
+// Every descriptor is opened close-on-exec and without blocking, and only a
+// regular file is used: a pipe, socket or device fails with ENXIO, a folder
+// with EISDIR. Reads hold a shared flock, writes an exclusive one, taken
+// without blocking: when another process holds a conflicting lock the open
+// waits up to kLockWait and then fails with EBUSY, like a sharing violation.
+// A delete does not wait at all.
+//
+// Below the confined folder (the users folder, where clients decide what
+// lies) no link is ever followed, for reading, writing, deleting or listing:
+// a link there fails with ELOOP, or is left out of a listing.
 #pragma once
 
 #include <chrono>
@@ -19,7 +25,23 @@
 
 namespace platform {
 
+namespace detail {
+class Place;
+}
+
 inline constexpr std::chrono::milliseconds kLockWait{250};
+
+// ---- the confined folder ---------------------------------------------------
+
+// folder() names the confined folder; it is asked again whenever a path is
+// looked at, so that it follows the settings. Empty: none.
+void SetConfinedFolder(std::function<std::string()> folder);
+// Looks at the confined folder again, should it have been replaced: before
+// each pass over the user folders.
+void RefreshConfinedFolder();
+// Whether path lies below the confined folder by its spelling (without
+// regard to case), with no ".." after it.
+bool LiesInConfinedFolder(const std::string& path);
 
 // ---- names --------------------------------------------------------------
 
@@ -45,6 +67,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 bool FileExists(const std::string& path);    // a regular file, name resolved
 bool FolderExists(const std::string& path);  // a folder, name resolved
+// Anything under the name: a file, a folder, a pipe, a link (which below the
+// confined folder is not followed).
+bool NameIsTaken(const std::string& path);
 // Modification time of a file or folder (name resolved); false when missing.
 bool FileTime(const std::string& path, std::time_t& out);
 // Size in bytes; -1 when missing.
@@ -91,12 +116,22 @@ bool ListFilesWithSizes(const std::string& folder,
                         const std::function<bool(std::string_view)>& keep,
                         std::vector<FileEntry>& files, IoError& error);
 
+// Regular files, as ListFiles lists them, of a folder that clients fill: false, with the error, when the
+// folder cannot be opened (ELOOP when it is a link below the confined
+// folder); odd gets the names of what is neither a file nor a folder, links
+// below the confined folder included.
+bool ListFilesReportingOdd(const std::string& folder, std::vector<std::string>& files,
+                           std::vector<std::string>& odd, IoError& error);
+
 // ---- open files with their locks ----------------------------------------
 
 enum class OpenMode {
   Read,    // shared lock; the file must exist
   Write,   // exclusive lock; created, or emptied in place
   Append,  // exclusive lock; created when missing, every write lands at the end
+  Hold,    // exclusive lock on a file that must exist, opened for reading: keeps
+           // others out of a file about to be replaced, one without write
+           // permission too
 };
 
 // One open descriptor with its flock. Move-only; closes on destruction.
@@ -111,9 +146,10 @@ class LockedFile {
 
   // Opens the resolved name. The exact name, when it exists and nobody holds
   // it, is opened at once; otherwise the name is resolved and a held lock
-  // waited for. wait=false fails at once on a held lock. A reader never
-  // stalls on a pipe. A folder cannot be opened; a reader may learn that only
-  // at its first read (EISDIR), since its quick road looks nothing up.
+  // waited for. wait=false fails at once on a held lock. Outside the confined
+  // folder a reader's quick road looks nothing up: it may learn only at its
+  // first read that it holds a folder (EISDIR), and a pipe gives it no bytes
+  // rather than stalling it.
   bool Open(const std::string& path, OpenMode mode, IoError& error, bool wait = true);
   // Creates a new file of exactly this name under an exclusive lock; fails
   // with EEXIST when the name is taken. For names of our own making, such as
@@ -133,7 +169,7 @@ class LockedFile {
   long Read(char* buffer, std::size_t size, IoError& error);
 
  private:
-  bool OpenExact(const std::string& path, OpenMode mode);
+  bool OpenQuickly(const std::string& path, OpenMode mode);
   void Opened(int fd, const std::string& path, std::int64_t size);
 
   static constexpr std::int64_t kSizeNotLookedUp = -2;
@@ -195,7 +231,7 @@ class ReplacingWriter {
   // copied by the kernel.
   static constexpr std::int64_t kSmallFile = 16 << 10;
 
-  ReplacingWriter() = default;
+  ReplacingWriter();
   ~ReplacingWriter();  // abandons what was not committed
   ReplacingWriter(const ReplacingWriter&) = delete;
   ReplacingWriter& operator=(const ReplacingWriter&) = delete;
@@ -217,6 +253,8 @@ class ReplacingWriter {
   // cheap to lose in a crash.
   bool Commit(IoError& error, bool flush = true);
   void Abandon();
+  // The permission bits the file gets, whatever the file it replaces had.
+  bool SetPermissions(unsigned permissions, IoError& error);
 
  private:
   bool Fail(const IoError& failure, IoError& error);
@@ -225,7 +263,8 @@ class ReplacingWriter {
   bool CopyByReading(LockedFile& source, std::int64_t size, IoError& error);
 
   std::string target_;
-  std::string tempPath_;
+  std::unique_ptr<detail::Place> place_;  // the target's folder, held open
+  std::string tempName_;                   // beside the target, in place_'s folder
   LockedFile temp_;
   LockedFile targetLock_;
   std::unique_ptr<char[]> buffer_;
@@ -264,10 +303,12 @@ class LineReader {
 // destination open keeps reading it whole. One error for each destination,
 // code 0 where it now is source (also where it already was). A destination
 // where no link can be made (another file system, one without links) is left
-// as it was: the caller copies instead. Many destinations are served by a few
-// threads.
+// as it was: the caller copies instead (NoLinkHere). Many destinations are
+// served by a few threads.
 std::vector<IoError> ReplaceWithLinks(const std::string& source,
                                       const std::vector<std::string>& destinations);
+// The error says that no link can be made there, though a copy may be.
+bool NoLinkHere(const IoError& error);
 
 }  // namespace platform
 

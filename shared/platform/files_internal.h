@@ -1,6 +1,8 @@
 // Helpers shared by the parts of the file layer; not for use outside it.
 #pragma once
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -24,6 +26,60 @@ std::string JoinName(const std::string& folder, const std::string& name);
 std::string ParentOf(std::string path);
 std::string BaseNameOf(const std::string& path);
 
+// Where a path leads: an open folder and a name in it, for the *at calls.
+// Below the confined folder (files.h) every folder on the way is opened
+// without following a link and ".." is refused; the last name is to be used
+// with NoFollow() and StatFlags(), so a link there is never followed either.
+// Elsewhere the folder is AT_FDCWD and the name the whole path.
+class Place {
+ public:
+  Place() = default;
+  ~Place();
+  Place(const Place&) = delete;
+  Place& operator=(const Place&) = delete;
+
+  // 0, or the errno value of a folder on the way that could not be opened
+  // (ELOOP for a link, EACCES for ".."). With resolveCase every name is
+  // resolved like ResolveName resolves it.
+  int Reach(const std::string& path, bool resolveCase = true);
+  int folder() const { return folder_; }
+  const char* name() const { return name_.c_str(); }
+  // The path reached, names resolved: for messages and as the file's name.
+  const std::string& path() const { return path_; }
+  bool confined() const { return confined_; }
+  int NoFollow() const { return confined_ ? O_NOFOLLOW : 0; }
+  int StatFlags() const { return confined_ ? AT_SYMLINK_NOFOLLOW : 0; }
+  // Another name in the same folder: as a path, and as a name to be used
+  // with folder().
+  std::string Beside(const std::string& name) const;
+  std::string NameBeside(const std::string& name) const;
+
+  // The first name in an open folder (case variants ordered by their bytes)
+  // that equals name without regard to case; empty when there is none.
+  static std::string FindCaseVariantAt(int folder, const std::string& name);
+
+ private:
+  void Release();
+
+  int folder_ = AT_FDCWD;
+  bool ownsFolder_ = false;
+  std::string name_;
+  std::string path_;
+  bool confined_ = false;
+};
+
+bool IsLinkAt(int folder, const char* name);
+// ResolveName for a path outside the confined folder.
+std::string ResolveUnconfined(const std::string& path);
+// Opens a folder for reading its names, through Place; nullptr with the
+// errno value in error (ELOOP for a link below the confined folder).
+DIR* OpenFolder(const std::string& folder, bool& confined, int& error);
+
+// The descriptor's file is a regular file; 0, or the errno value that tells
+// why not (EISDIR for a folder, ENXIO for a pipe, socket or device).
+// (ELOOP for a link, as lstat sees it).
+int RegularFileCode(const struct stat& st);
+
 struct FolderEntry {
   std::string upper;  // the sort key, made once
   std::string name;
@@ -35,18 +91,23 @@ struct FolderEntry {
 // turns down costs no lookup. The entry's type comes from the folder itself
 // where it can; a link is followed, and a link loop or a dangling link is left
 // out. Sorted by upper-cased name. errno's value when the folder cannot be read.
+// In the confined folder a link is never followed: it is left out and, like
+// a pipe, socket or device, named in odd when odd is given.
 int ReadFolder(const std::string& folder, const std::function<bool(std::string_view)>& keep,
-               bool includeFolders, bool wantSizes, std::vector<FolderEntry>& found);
+               bool includeFolders, bool wantSizes, std::vector<FolderEntry>& found,
+               std::vector<std::string>* odd = nullptr);
 
 // A fresh temporary name beside target: "." + its name + ".tmp." + this
 // process's id + "." + a counter. The start-up clean-up knows our temporary
 // files by this form.
 std::string TempNameFor(const std::string& target);
+// The same name without its folder, for a name in an open folder.
+std::string TempBaseNameFor(const std::string& targetName);
 // The writing process's id when name has the form above, else 0.
 long TempNameOwner(const std::string& name);
 
 // Gives the file from the name to, in one step: a link under a temporary name
 // beside to, renamed over it. The link's or the rename's error.
-IoError LinkOver(const std::string& from, const std::string& to);
+IoError LinkOver(const std::string& from, const Place& to);
 
 }  // namespace platform::detail

@@ -1,4 +1,6 @@
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -29,27 +31,29 @@ struct Read {
   FolderEntry entry;
   bool lookUp = false;  // the folder did not tell enough of it
   bool isFile = false;
+  bool isOdd = false;  // neither file nor folder, or a link that is not followed
 };
 using Batch = std::vector<Read>;
 
-// The sort key, and the type and size where the folder did not tell them: a
-// link is followed, and a link loop or a dangling link is neither file nor
-// folder.
-void Complete(int folder, Batch& batch) {
+// The sort key, and the type and size where the folder did not tell them:
+// statFlags says whether a link is followed; a link loop or a dangling link
+// is neither file nor folder.
+void Complete(int folder, int statFlags, Batch& batch) {
   for (Read& read : batch) {
     read.entry.upper = UpperAscii(read.entry.name);
     if (!read.lookUp) continue;
     struct stat st;
-    if (fstatat(folder, read.entry.name.c_str(), &st, 0) != 0) continue;
+    if (fstatat(folder, read.entry.name.c_str(), &st, statFlags) != 0) continue;
     read.isFile = S_ISREG(st.st_mode);
     read.entry.isFolder = S_ISDIR(st.st_mode);
+    read.isOdd = !read.isFile && !read.entry.isFolder;
     read.entry.size = st.st_size;
   }
 }
 
 class Completion {
  public:
-  explicit Completion(int folder) : folder_(folder) {}
+  Completion(int folder, int statFlags) : folder_(folder), statFlags_(statFlags) {}
   ~Completion() { Finish(); }
   Completion(const Completion&) = delete;
   Completion& operator=(const Completion&) = delete;
@@ -68,7 +72,7 @@ class Completion {
   // not taken, and waits for them. The added batches, in the order added,
   // come before the last one.
   std::deque<Batch>& Finish(Batch& last) {
-    Complete(folder_, last);
+    Complete(folder_, statFlags_, last);
     return Finish();
   }
 
@@ -105,11 +109,12 @@ class Completion {
         if (next_ == batches_.size()) return;
         batch = &batches_[next_++];  // a deque keeps it in place as others are added
       }
-      Complete(folder_, *batch);
+      Complete(folder_, statFlags_, *batch);
     }
   }
 
   const int folder_;
+  const int statFlags_;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<Batch> batches_;
@@ -121,14 +126,36 @@ class Completion {
 
 }  // namespace
 
+DIR* OpenFolder(const std::string& folder, bool& confined, int& error) {
+  Place place;
+  if ((error = place.Reach(folder.empty() ? "." : folder)) != 0) return nullptr;
+  confined = place.confined();
+  const int opened =
+      openat(place.folder(), place.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | place.NoFollow());
+  if (opened < 0) {
+    error = errno;
+    if (error == ENOTDIR && IsLinkAt(place.folder(), place.name())) error = ELOOP;
+    return nullptr;
+  }
+  DIR* dir = fdopendir(opened);
+  if (!dir) {
+    error = errno;
+    close(opened);
+  }
+  return dir;
+}
+
 int ReadFolder(const std::string& folder, const std::function<bool(std::string_view)>& keep,
-               bool includeFolders, bool wantSizes, std::vector<FolderEntry>& found) {
-  const std::string resolved = ResolveName(folder.empty() ? "." : folder);
-  DIR* dir = opendir(resolved.c_str());
-  if (!dir) return errno;
+               bool includeFolders, bool wantSizes, std::vector<FolderEntry>& found,
+               std::vector<std::string>* odd) {
+  bool confined = false;
   int error = 0;
+  DIR* dir = OpenFolder(folder, confined, error);
+  if (!dir) return error;
+  // In the confined folder a link is never looked through.
+  const bool followLinks = !confined;
   {
-    Completion completion(dirfd(dir));
+    Completion completion(dirfd(dir), confined ? AT_SYMLINK_NOFOLLOW : 0);
     Batch batch;
     for (;;) {
       errno = 0;
@@ -143,7 +170,9 @@ int ReadFolder(const std::string& folder, const std::function<bool(std::string_v
       read.entry.name = name;
       read.isFile = entry->d_type == DT_REG;
       read.entry.isFolder = entry->d_type == DT_DIR;
-      read.lookUp = wantSizes || !(read.isFile || read.entry.isFolder);
+      read.isOdd = entry->d_type != DT_UNKNOWN && !read.isFile && !read.entry.isFolder &&
+                   !(followLinks && entry->d_type == DT_LNK);
+      read.lookUp = !read.isOdd && (wantSizes || !(read.isFile || read.entry.isFolder));
       batch.push_back(std::move(read));
       if (batch.size() == kBatchSize) completion.Add(std::exchange(batch, {}));
     }
@@ -152,9 +181,12 @@ int ReadFolder(const std::string& folder, const std::function<bool(std::string_v
     for (const Batch& part : added) count += part.size();
     found.reserve(count);
     auto gather = [&](Batch& part) {
-      for (Read& read : part)
+      for (Read& read : part) {
         if (read.isFile || (includeFolders && read.entry.isFolder))
           found.push_back(std::move(read.entry));
+        else if (read.isOdd && odd)
+          odd->push_back(std::move(read.entry.name));
+      }
     };
     for (Batch& part : added) gather(part);
     gather(batch);
@@ -164,6 +196,7 @@ int ReadFolder(const std::string& folder, const std::function<bool(std::string_v
     const int order = a.upper.compare(b.upper);
     return order != 0 ? order < 0 : a.name < b.name;  // case variants in a fixed order
   });
+  if (odd) std::sort(odd->begin(), odd->end());
   return error;
 }
 

@@ -34,19 +34,23 @@ int TakeLock(int fd, int kind, bool wait, Clock::time_point deadline) {
 // Whether the name still leads to the open file, whose state is left in
 // opened: a file renamed over the name or deleted while we waited for its
 // lock is not the one the caller meant.
-bool StillNamed(int fd, const std::string& name, struct stat& opened) {
+bool StillNamed(int fd, const Place& place, struct stat& opened) {
   struct stat named;
-  return fstat(fd, &opened) == 0 && stat(name.c_str(), &named) == 0 && SameFile(opened, named);
+  return fstat(fd, &opened) == 0 &&
+         fstatat(place.folder(), place.name(), &named, place.StatFlags()) == 0 &&
+         SameFile(opened, named);
 }
 
+// Never blocking: not on a pipe's other end, whatever the mode.
 int OpenFlags(OpenMode mode) {
   switch (mode) {
     case OpenMode::Read:
-      return O_RDONLY | O_NONBLOCK | O_CLOEXEC;  // a pipe never stalls a reader
+    case OpenMode::Hold:
+      return O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     case OpenMode::Write:
-      return O_WRONLY | O_CREAT | O_CLOEXEC;  // emptied once locked
+      return O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC;  // emptied once locked
     case OpenMode::Append:
-      return O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+      return O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC;
   }
   return O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 }
@@ -56,6 +60,10 @@ int LockKind(OpenMode mode) { return mode == OpenMode::Read ? LOCK_SH : LOCK_EX;
 std::int64_t SizeOnceLocked(OpenMode mode, const struct stat& st) {
   if (!S_ISREG(st.st_mode)) return -1;
   return mode == OpenMode::Write ? 0 : st.st_size;
+}
+
+int OpenAt(const Place& place, int flags) {
+  return openat(place.folder(), place.name(), flags | place.NoFollow(), 0666);
 }
 
 }  // namespace
@@ -94,13 +102,16 @@ std::int64_t LockedFile::SizeWhenOpened() const {
   return sizeWhenOpened_;
 }
 
-bool LockedFile::OpenExact(const std::string& path, OpenMode mode) {
+bool LockedFile::OpenQuickly(const std::string& path, OpenMode mode) {
+  Place place;
+  if (place.Reach(path, /*resolveCase=*/false) != 0) return false;
   // Without O_CREAT: a missing exact name may have a case variant to write to.
-  int fd = open(path.c_str(), OpenFlags(mode) & ~O_CREAT);
+  int fd = OpenAt(place, OpenFlags(mode) & ~O_CREAT);
   if (fd < 0) return false;
   // A reader needs nothing more: a search opens thousands of small files,
-  // and a lookup costs more than the read that finds a file's end.
-  if (mode == OpenMode::Read && flock(fd, LOCK_SH | LOCK_NB) == 0) {
+  // and a lookup costs more than the read that finds a file's end. In the
+  // confined folder, where clients put what they like, it looks.
+  if (mode == OpenMode::Read && !place.confined() && flock(fd, LOCK_SH | LOCK_NB) == 0) {
     Opened(fd, path, kSizeNotLookedUp);
     return true;
   }
@@ -109,13 +120,13 @@ bool LockedFile::OpenExact(const std::string& path, OpenMode mode) {
   // reader that got in before a replacement reads the whole old version; a
   // writer must still make sure that it writes to the file of that name.
   bool opened = flock(fd, LockKind(mode) | LOCK_NB) == 0 && fstat(fd, &st) == 0 &&
-                !S_ISDIR(st.st_mode) && (mode == OpenMode::Read || StillNamed(fd, path, st)) &&
+                RegularFileCode(st) == 0 && (mode == OpenMode::Read || StillNamed(fd, place, st)) &&
                 (mode != OpenMode::Write || ftruncate(fd, 0) == 0);
   if (!opened) {
     close(fd);
     return false;
   }
-  Opened(fd, path, SizeOnceLocked(mode, st));
+  Opened(fd, place.path(), SizeOnceLocked(mode, st));
   return true;
 }
 
@@ -123,34 +134,44 @@ bool LockedFile::Open(const std::string& path, OpenMode mode, IoError& error, bo
   Close();
   // The common case in three calls; anything else goes the full way below,
   // which also tells why it failed.
-  if (OpenExact(path, mode)) return true;
-  const std::string name = ResolveName(path);
+  if (OpenQuickly(path, mode)) return true;
+  Place place;
+  if (int code = place.Reach(path)) {
+    error = MakeIoError(code, place.path());
+    return false;
+  }
   const auto deadline = Clock::now() + kLockWait;
   for (int attempt = 0;; ++attempt) {
-    int fd = open(name.c_str(), OpenFlags(mode), 0666);
+    int fd = OpenAt(place, OpenFlags(mode));
     if (fd < 0) {
-      error = MakeIoError(errno, name);
+      error = MakeIoError(errno, place.path());
       return false;
     }
     struct stat st;
-    int code = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    int code = fstat(fd, &st) != 0 ? errno : RegularFileCode(st);
     if (code == 0) code = TakeLock(fd, LockKind(mode), wait, deadline);
-    if (code == 0 && !StillNamed(fd, name, st)) code = attempt < kReopenLimit ? -1 : EBUSY;
+    if (code == 0 && !StillNamed(fd, place, st)) code = attempt < kReopenLimit ? -1 : EBUSY;
     if (code == 0 && mode == OpenMode::Write && ftruncate(fd, 0) != 0) code = errno;
     if (code == 0) {
-      Opened(fd, name, SizeOnceLocked(mode, st));
+      Opened(fd, place.path(), SizeOnceLocked(mode, st));
       return true;
     }
     close(fd);
     if (code == -1) continue;  // replaced or deleted while we waited: open it again
-    error = MakeIoError(code, name);
+    error = MakeIoError(code, place.path());
     return false;
   }
 }
 
 bool LockedFile::CreateNew(const std::string& path, IoError& error) {
   Close();
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  Place place;
+  if (int code = place.Reach(path, /*resolveCase=*/false)) {
+    error = MakeIoError(code, path);
+    return false;
+  }
+  // O_EXCL never follows a link in the last name either.
+  int fd = OpenAt(place, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
   if (fd < 0) {
     error = MakeIoError(errno, path);
     return false;
@@ -161,7 +182,7 @@ bool LockedFile::CreateNew(const std::string& path, IoError& error) {
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     error = MakeIoError(errno, path);
     close(fd);
-    unlink(path.c_str());
+    unlinkat(place.folder(), place.name(), 0);
     return false;
   }
   Opened(fd, path, 0);
@@ -238,32 +259,49 @@ bool AppendLine(const std::string& path, std::string_view text, IoError& error) 
 }
 
 bool DeleteFile(const std::string& path, IoError& error) {
-  const std::string name = ResolveName(path);
+  Place place;
+  if (int code = place.Reach(path)) {
+    error = MakeIoError(code, place.path());
+    return false;
+  }
   for (int attempt = 0;; ++attempt) {
-    // O_NONBLOCK: opening a pipe must not stall the delete.
-    int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = OpenAt(place, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+      // A file we may not read can still go, as on Windows; none of our
+      // programs can hold what we cannot open.
+      struct stat st;
+      int code = fstatat(place.folder(), place.name(), &st, place.StatFlags()) != 0
+                     ? errno
+                     : RegularFileCode(st);
+      if (code == 0 && unlinkat(place.folder(), place.name(), 0) != 0) code = errno;
+      if (code == 0) return true;
+      error = MakeIoError(code, place.path());
+      return false;
+    }
     if (fd < 0) {
-      error = MakeIoError(errno, name);
+      error = MakeIoError(errno, place.path());
       return false;
     }
     struct stat st;
-    int code = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    int code = fstat(fd, &st) != 0 ? errno : RegularFileCode(st);
     if (code == 0) code = TakeLock(fd, LOCK_EX, false, Clock::now());
-    if (code == 0 && !StillNamed(fd, name, st)) code = attempt < kReopenLimit ? -1 : EBUSY;
-    if (code == 0 && unlink(name.c_str()) != 0) code = errno;
+    if (code == 0 && !StillNamed(fd, place, st)) code = attempt < kReopenLimit ? -1 : EBUSY;
+    if (code == 0 && unlinkat(place.folder(), place.name(), 0) != 0) code = errno;
     close(fd);
     if (code == -1) continue;
     if (code == 0) return true;
-    error = MakeIoError(code, name);
+    error = MakeIoError(code, place.path());
     return false;
   }
 }
 
 LockState FileLockState(const std::string& path) {
-  int fd = open(ResolveName(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  Place place;
+  if (place.Reach(path) != 0) return LockState::Untested;
+  int fd = OpenAt(place, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return LockState::Untested;
   struct stat st;
-  int code = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  int code = fstat(fd, &st) != 0 ? errno : RegularFileCode(st);
   // A shared lock conflicts only with a writer's exclusive one, so a reader
   // of the file does not count as holding it.
   if (code == 0) code = TakeLock(fd, LOCK_SH, false, Clock::now());
@@ -274,46 +312,53 @@ LockState FileLockState(const std::string& path) {
 
 namespace {
 
-// Where a link cannot be made but a copy may still be: another file system,
-// one without links, a file with too many names, or links refused for a file
-// of another owner.
-bool NoLinkHere(int code) {
-  return code == EXDEV || code == EPERM || code == EMLINK || code == ENOTSUP ||
-         code == EOPNOTSUPP || code == ENOSYS;
-}
-
 // Both take the locks of a copy: a file that another program writes is
 // neither copied nor linked, and one that another program holds is not
-// replaced.
+// replaced. A file of the confined folder is never linked out of it: its
+// client may write it in place.
 bool CopyOrLink(const std::string& source, const std::string& destination, IoError& error,
                 bool flush, bool link) {
-  const std::string from = ResolveName(source);
-  const std::string to = ResolveName(destination);
-  if (from == to) {
-    error = MakeIoError(EINVAL, to);
+  Place to;
+  const int reached = to.Reach(destination);
+  if (ResolveName(source) == to.path()) {
+    error = MakeIoError(EINVAL, to.path());
     return false;
   }
   LockedFile in;
-  if (!in.Open(from, OpenMode::Read, error)) return false;
-  struct stat sourceStat, destinationStat;
-  if (fstat(in.fd(), &sourceStat) != 0) {
-    error = MakeIoError(errno, from);
+  if (!in.Open(source, OpenMode::Read, error)) return false;
+  if (reached != 0) {
+    error = MakeIoError(reached, to.path());
     return false;
   }
-  const bool replacing = stat(to.c_str(), &destinationStat) == 0;
+  struct stat sourceStat, destinationStat;
+  if (fstat(in.fd(), &sourceStat) != 0) {
+    error = MakeIoError(errno, in.path());
+    return false;
+  }
+  if (int code = RegularFileCode(sourceStat)) {
+    error = MakeIoError(code, in.path());
+    return false;
+  }
+  const bool replacing =
+      fstatat(to.folder(), to.name(), &destinationStat, to.StatFlags()) == 0;
   if (replacing && SameFile(sourceStat, destinationStat)) return true;
-  if (link) {
+  // Only a file is replaced; anything else stays where it is.
+  if (int code = replacing ? RegularFileCode(destinationStat) : 0) {
+    error = MakeIoError(code, to.path());
+    return false;
+  }
+  if (link && !LiesInConfinedFolder(in.path())) {
     LockedFile held;
-    if (replacing && !held.Open(to, OpenMode::Append, error)) return false;
-    const IoError linked = LinkOver(from, to);
+    if (replacing && !held.Open(to.path(), OpenMode::Hold, error)) return false;
+    const IoError linked = LinkOver(in.path(), to);
     if (!linked) return true;
-    if (!NoLinkHere(linked.code)) {
+    if (!NoLinkHere(linked)) {
       error = linked;
       return false;
     }
   }
   ReplacingWriter out;
-  return out.Open(to, error, sourceStat.st_mode & 07777) && out.CopyFrom(in, error) &&
+  return out.Open(to.path(), error, sourceStat.st_mode & 07777) && out.CopyFrom(in, error) &&
          out.Commit(error, flush);
 }
 
@@ -329,10 +374,12 @@ bool LinkOrCopyFile(const std::string& source, const std::string& destination, I
 }
 
 bool MakeFolder(const std::string& path) {
-  const std::string name = ResolveName(path);
-  if (mkdir(name.c_str(), 0777) == 0) return true;
+  Place place;
+  if (place.Reach(path) != 0) return false;
+  if (mkdirat(place.folder(), place.name(), 0777) == 0) return true;
   struct stat st;
-  return errno == EEXIST && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return errno == EEXIST && fstatat(place.folder(), place.name(), &st, place.StatFlags()) == 0 &&
+         S_ISDIR(st.st_mode);
 }
 
 }  // namespace platform

@@ -19,24 +19,39 @@ bool IsWriteFailure(int code) { return code == ENOSPC || code == EDQUOT || code 
 
 }  // namespace
 
+ReplacingWriter::ReplacingWriter() = default;
 ReplacingWriter::~ReplacingWriter() { Abandon(); }
 
 bool ReplacingWriter::Open(const std::string& path, IoError& error, unsigned permissionsForNew,
                            bool keepContent) {
   Abandon();
   failure_ = IoError{};
-  target_ = ResolveName(path);
+  place_ = std::make_unique<detail::Place>();
+  if (int code = place_->Reach(path)) {
+    error = MakeIoError(code, place_->path());
+    place_.reset();
+    return false;
+  }
+  target_ = place_->path();
   mode_t mode = permissionsForNew;
   struct stat st;
-  if (stat(target_.c_str(), &st) == 0) {
-    // Append mode takes the exclusive lock without emptying the file.
-    if (!targetLock_.Open(target_, keepContent ? OpenMode::Read : OpenMode::Append, error))
+  if (fstatat(place_->folder(), place_->name(), &st, place_->StatFlags()) == 0) {
+    // Only a file is replaced: a folder, pipe or (in the confined folder) a
+    // link stays where it is.
+    if (int code = detail::RegularFileCode(st)) {
+      error = MakeIoError(code, target_);
+      Abandon();
       return false;
+    }
+    if (!targetLock_.Open(target_, keepContent ? OpenMode::Read : OpenMode::Hold, error)) {
+      Abandon();
+      return false;
+    }
     if ((st.st_mode & 07777) != 0) mode = st.st_mode & 07777;
   }
   for (int attempt = 0;; ++attempt) {
-    tempPath_ = detail::TempNameFor(target_);
-    if (temp_.CreateNew(tempPath_, error)) break;
+    tempName_ = detail::TempBaseNameFor(detail::BaseNameOf(place_->name()));
+    if (temp_.CreateNew(place_->Beside(tempName_), error)) break;
     if (error.code != EEXIST || attempt == 100) {
       error = MakeIoError(error.code, target_);
       Abandon();
@@ -44,7 +59,7 @@ bool ReplacingWriter::Open(const std::string& path, IoError& error, unsigned per
     }
   }
   if (mode != 0 && fchmod(temp_.fd(), mode) != 0) {
-    error = MakeIoError(errno, tempPath_);
+    error = MakeIoError(errno, target_);
     Abandon();
     return false;
   }
@@ -59,11 +74,21 @@ bool ReplacingWriter::Open(const std::string& path, IoError& error, unsigned per
 void ReplacingWriter::Abandon() {
   if (temp_.IsOpen()) {
     temp_.Close();
-    unlink(tempPath_.c_str());
+    unlinkat(place_->folder(), place_->NameBeside(tempName_).c_str(), 0);
   }
-  tempPath_.clear();
+  tempName_.clear();
   targetLock_.Close();
+  place_.reset();
   used_ = 0;
+}
+
+bool ReplacingWriter::SetPermissions(unsigned permissions, IoError& error) {
+  if (!IsOpen()) {
+    error = failure_ ? failure_ : MakeIoError(EBADF, target_);
+    return false;
+  }
+  if (fchmod(temp_.fd(), permissions) == 0) return true;
+  return Fail(MakeIoError(errno, target_), error);
 }
 
 bool ReplacingWriter::Fail(const IoError& failure, IoError& error) {
@@ -151,14 +176,17 @@ bool ReplacingWriter::Commit(IoError& error, bool flush) {
     return false;
   }
   if (!Flush(error)) return false;
-  if ((flush && fsync(temp_.fd()) != 0) || rename(tempPath_.c_str(), target_.c_str()) != 0) {
+  if ((flush && fsync(temp_.fd()) != 0) ||
+      renameat(place_->folder(), place_->NameBeside(tempName_).c_str(), place_->folder(),
+               place_->name()) != 0) {
     error = MakeIoError(errno, target_);
     Abandon();
     return false;
   }
   temp_.Close();
-  tempPath_.clear();
+  tempName_.clear();
   targetLock_.Close();
+  place_.reset();
   return true;
 }
 

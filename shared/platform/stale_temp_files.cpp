@@ -21,7 +21,9 @@ bool ProcessRuns(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || err
 }  // namespace
 
 int RemoveStaleTempFiles(const std::string& folder) {
-  DIR* dir = opendir(ResolveName(folder.empty() ? "." : folder).c_str());
+  bool confined = false;
+  int error = 0;
+  DIR* dir = detail::OpenFolder(folder, confined, error);
   if (!dir) return 0;
   int removed = 0;
   while (const dirent* entry = readdir(dir)) {

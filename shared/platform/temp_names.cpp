@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,12 +19,28 @@ bool allDigits(const std::string& text, std::size_t from, std::size_t to) {
   return true;
 }
 
+// This process's id, asked of the system once (and again in a forked child):
+// a publish names a temporary file in every user folder.
+std::atomic<pid_t> processId{0};
+
+pid_t ProcessId() {
+  static const bool reset = pthread_atfork(nullptr, nullptr, [] { processId = 0; }) == 0;
+  (void)reset;
+  pid_t id = processId;
+  if (id == 0) processId = id = getpid();
+  return id;
+}
+
 }  // namespace
 
-std::string TempNameFor(const std::string& target) {
+std::string TempBaseNameFor(const std::string& targetName) {
   static std::atomic<unsigned> counter{0};
-  return JoinName(ParentOf(target), "." + BaseNameOf(target) + kTempMark +
-                                        std::to_string(getpid()) + "." + std::to_string(++counter));
+  return "." + targetName + kTempMark + std::to_string(ProcessId()) + "." +
+         std::to_string(++counter);
+}
+
+std::string TempNameFor(const std::string& target) {
+  return JoinName(ParentOf(target), TempBaseNameFor(BaseNameOf(target)));
 }
 
 long TempNameOwner(const std::string& name) {

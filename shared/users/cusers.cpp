@@ -367,11 +367,15 @@ void cUsers::AddUsersFromPCList(const std::string& computerName) {
 }
 
 bool WriteUsersStateList(const cUsers& users, const std::string& fileName) {
-  cFileIO list;
-  list.init(fileName);
-  list.OpenFile("OUTPUT");
-  if (!list.isOpen()) return false;
-  for (const auto& user : users.NewEnum()) list.printLine(user->DisplayName + " , " + user->status);
-  list.closeFile();
-  return true;
+  std::string content;
+  for (const auto& user : users.NewEnum()) content += user->DisplayName + " , " + user->status + "\r\n";
+  // Read-only: every user folder gets a second name of this one file, and a
+  // client that rewrote its own in place would change everyone's list.
+  platform::ReplacingWriter list;
+  platform::IoError error;
+  if (list.Open(fileName, error) && list.Write(content, error) &&
+      list.SetPermissions(kUsersListPermissions, error) && list.Commit(error))
+    return true;
+  programLog().log("Cannot write the users list " + fileName + " - " + error.description, 0);
+  return false;
 }

@@ -88,8 +88,9 @@ class cUsers {
 extern cUsers gUsers;
 
 // The users list that the clients read (CUSERS.TXT and its copies): one line
-// a user, DisplayName + " , " + status, replaced whole. False when the file
-// cannot be written; its open has logged why, once.
+// a user, DisplayName + " , " + status, replaced whole, read-only. False, with
+// a log line, when the file cannot be written.
+inline constexpr unsigned kUsersListPermissions = 0444;
 bool WriteUsersStateList(const cUsers& users, const std::string& fileName);
 
 // The header line's fields.

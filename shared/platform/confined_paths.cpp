@@ -1,0 +1,270 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "files.h"
+#include "files_internal.h"
+
+// The users folder, where the clients decide what lies: every path below it is
+// reached one folder at a time from the users folder itself, and no link on
+// the way, nor the last name when it is a link, is ever followed.
+namespace platform {
+namespace {
+
+using namespace detail;
+
+struct Confinement {
+  std::mutex mutex;
+  std::function<std::string()> folder;
+  // The folder as last asked, and the spellings a path may start with: as
+  // written, and its real path.
+  std::string asked;
+  std::vector<std::string> roots;
+  // The folder itself, held open from one refresh to the next: every path
+  // below it starts there.
+  int descriptor = -1;
+  bool looked = false;
+};
+
+Confinement& State() {
+  static Confinement state;
+  return state;
+}
+
+std::string Normalised(const std::string& path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path)
+    if (!(c == '/' && !out.empty() && out.back() == '/')) out += c;
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+// Under the state's lock: works the spellings out again and opens the folder
+// anew.
+void LookAgain(Confinement& state, std::string asked) {
+  state.asked = std::move(asked);
+  state.roots.clear();
+  if (state.descriptor >= 0) close(state.descriptor);
+  state.descriptor = -1;
+  state.looked = true;
+  const std::string spelled = Normalised(state.asked);
+  if (spelled.empty() || spelled == "/") return;
+  state.roots.push_back(spelled);
+  const std::string real = RealFolder(spelled);
+  if (!real.empty() && real != "/" && real != spelled) state.roots.push_back(real);
+  // The users folder itself is the installation's: it may be reached
+  // through a link.
+  state.descriptor = open(ResolveUnconfined(spelled).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The spellings of the users folder, and the folder itself open; looked at
+// again when the setting changes.
+std::vector<std::string> Roots(int* descriptor = nullptr) {
+  Confinement& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (!state.folder) return {};
+  std::string asked = state.folder();
+  if (!state.looked || asked != state.asked) LookAgain(state, std::move(asked));
+  if (descriptor) *descriptor = state.descriptor;
+  return state.roots;
+}
+
+// Whether path starts with root (without regard to case) and goes on below
+// it; rest is what follows.
+bool StartsBelow(const std::string& path, const std::string& root, std::string& rest);
+
+// The names of a path with "." left out and each ".." taking the name before
+// it away, by spelling: below the users folder no link is followed, so a name
+// before ".." is never looked through either.
+std::string WithoutDots(const std::string& path) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string name = path.substr(start, slash - start);
+    if (name == ".." && !names.empty() && names.back() != "..")
+      names.pop_back();
+    else if (!name.empty() && name != ".")
+      names.push_back(std::move(name));
+    start = slash + 1;
+  }
+  std::string out = !path.empty() && path[0] == '/' ? "/" : "";
+  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? "/" : "") + names[i];
+  return out.empty() ? "." : out;
+}
+
+// The root that path lies below, after WithoutDots; rest and spelled are set
+// then. Empty when it lies below none.
+std::string RootOf(const std::string& path, const std::vector<std::string>& roots,
+                   std::string& spelled, std::string& rest) {
+  spelled = Normalised(path);
+  for (const std::string& root : roots) {
+    if (!StartsBelow(spelled, root, rest)) continue;
+    spelled = WithoutDots(spelled);
+    for (const std::string& again : roots)
+      if (StartsBelow(spelled, again, rest)) return again;
+    return "";
+  }
+  return "";
+}
+
+bool StartsBelow(const std::string& path, const std::string& root, std::string& rest) {
+  if (path.size() <= root.size() || path[root.size()] != '/') return false;
+  if (!EqualsNoCase(std::string_view(path).substr(0, root.size()), root)) return false;
+  rest = path.substr(root.size() + 1);
+  return true;
+}
+
+std::vector<std::string> Names(const std::string& rest) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t slash = rest.find('/', start);
+    if (slash == std::string::npos) slash = rest.size();
+    std::string name = rest.substr(start, slash - start);
+    if (!name.empty() && name != ".") names.push_back(std::move(name));
+    start = slash + 1;
+  }
+  return names;
+}
+
+int OpenFolderAt(int folder, const std::string& name) {
+  return openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+}  // namespace
+
+void SetConfinedFolder(std::function<std::string()> folder) {
+  Confinement& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.folder = std::move(folder);
+  state.looked = false;
+}
+
+void RefreshConfinedFolder() {
+  Confinement& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.looked = false;
+}
+
+bool LiesInConfinedFolder(const std::string& path) {
+  std::string spelled, rest;
+  return !RootOf(path, Roots(), spelled, rest).empty() && !Names(rest).empty();
+}
+
+namespace detail {
+
+bool IsLinkAt(int folder, const char* name) {
+  struct stat st;
+  return fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+Place::~Place() { Release(); }
+
+void Place::Release() {
+  if (ownsFolder_) close(folder_);
+  folder_ = AT_FDCWD;
+  ownsFolder_ = false;
+  confined_ = false;
+}
+
+std::string Place::Beside(const std::string& name) const {
+  return JoinName(ParentOf(path_), name);
+}
+
+std::string Place::NameBeside(const std::string& name) const {
+  return confined_ ? name : Beside(name);
+}
+
+std::string Place::FindCaseVariantAt(int folder, const std::string& name) {
+  const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return "";
+  DIR* dir = fdopendir(listed);
+  if (!dir) {
+    close(listed);
+    return "";
+  }
+  std::string best;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (EqualsNoCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+  }
+  closedir(dir);
+  return best;
+}
+
+int Place::Reach(const std::string& path, bool resolveCase) {
+  Release();
+  int rootFolder = -1;
+  std::string spelled, rest;
+  const std::string root = RootOf(path, Roots(&rootFolder), spelled, rest);
+  const std::vector<std::string> names = root.empty() ? std::vector<std::string>{} : Names(rest);
+  if (names.empty()) {
+    // Not below the users folder (or the folder itself): the path as it is,
+    // or as spelled without its dots where it was spelled below it.
+    const std::string& outside = spelled.empty() || Normalised(path) == spelled ? path : spelled;
+    path_ = resolveCase ? ResolveUnconfined(outside) : outside;
+    name_ = path_;
+    return 0;
+  }
+  confined_ = true;
+  path_ = root;
+  if (rootFolder < 0) {
+    path_ = spelled;
+    name_ = names.back();
+    return ENOENT;
+  }
+  folder_ = rootFolder;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string name = names[i];
+    if (name == "..") return EACCES;  // above the root's own folder: never
+    const bool last = i + 1 == names.size();
+    // The last name is looked up only to find a case variant of it.
+    struct stat st;
+    int code = 0;
+    if (last && resolveCase && fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      code = errno;
+    int next = -1;
+    if (!last) {
+      next = OpenFolderAt(folder_, name);
+      code = next >= 0 ? 0 : errno;
+    }
+    if (code == ENOENT && resolveCase) {
+      const std::string variant = FindCaseVariantAt(folder_, name);
+      if (!variant.empty()) {
+        name = variant;
+        if (!last) {
+          next = OpenFolderAt(folder_, name);
+          code = next >= 0 ? 0 : errno;
+        }
+      }
+    }
+    path_ += "/" + name;
+    if (last) {
+      name_ = name;
+      if (path.size() > 1 && path.back() == '/') path_ += "/";
+      return 0;
+    }
+    // A missing folder on the way: the rest stays as spelled, and the
+    // operation fails where it needs the folder.
+    if (code != 0) {
+      for (std::size_t j = i + 1; j < names.size(); ++j) path_ += "/" + names[j];
+      name_ = names.back();
+      return IsLinkAt(folder_, name.c_str()) ? ELOOP : code;
+    }
+    if (ownsFolder_) close(folder_);
+    folder_ = next;
+    ownsFolder_ = true;
+  }
+  return 0;
+}
+
+}  // namespace detail
+}  // namespace platform
