@@ -110,9 +110,8 @@ bool cDiaryServer::SaveDataFile(const std::string& baseName, const cUser& user) 
   // something other than a file holds the name, the save waits.
   const std::string finished = JoinPath(user.serverPath, "SERVER.FIN");
   if (platform::NameIsTaken(finished) && !platform::FileExists(finished)) {
-    programLog().log("Cannot tell " + user.DisplayName + " of the save: " + finished +
-                         " is not a file",
-                     0);
+    programLog().log(
+        "Cannot tell " + user.DisplayName + " of the save: " + finished + " is not a file", 0);
     return false;
   }
   // The client's files go before "DONE" tells it the save is complete: a next

@@ -127,8 +127,7 @@ TEST_F(DefaultListsTest, AListThatCannotBeWrittenIsLoggedOnceAndTheFoldersKeepTh
       << ReadFile(program / "dialogs.log");
   EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                           [](const std::string& line) {
-                            return line.find("Cannot write the users list") !=
-                                   std::string::npos;
+                            return line.find("Cannot write the users list") != std::string::npos;
                           }),
             1);
   for (const char* name : {"Ann", "Bob", "Cy"})

@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <regex>
 
-#include "tests/private_smbd.h"
 #include "qtplatform/frm_msg_box.h"
 #include "server/server_test_support.h"
+#include "tests/private_smbd.h"
 #include "users/frm_edit_user.h"
 #include "users/frm_users.h"
 

@@ -114,8 +114,8 @@ TEST_F(SearchEndToEndTest, ASearchWaitsForAMissingSearchWorkerAndIsAnsweredOnceI
   // A try's in-progress copy goes again when the worker cannot start.
   EXPECT_TRUE(
       WaitUntil([&] { return !Exists(install.UserFile("Ann", "REQUEST.TXT_IN_PROGRESS")); }));
-  const auto pauses = (std::chrono::steady_clock::now() - firstTold) /
-                      std::chrono::seconds(kPauseSeconds);
+  const auto pauses =
+      (std::chrono::steady_clock::now() - firstTold) / std::chrono::seconds(kPauseSeconds);
   EXPECT_LE(LinesWith(install, "OrvantaServer.log", told), 1u + pauses);
   EXPECT_EQ(LinesWith(install, "dialogs.log", "File not found"), 0u);
 

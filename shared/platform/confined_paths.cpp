@@ -174,9 +174,7 @@ void Place::Release() {
   confined_ = false;
 }
 
-std::string Place::Beside(const std::string& name) const {
-  return JoinName(ParentOf(path_), name);
-}
+std::string Place::Beside(const std::string& name) const { return JoinName(ParentOf(path_), name); }
 
 std::string Place::NameBeside(const std::string& name) const {
   return confined_ ? name : Beside(name);

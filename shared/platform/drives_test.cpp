@@ -32,7 +32,8 @@ TEST(Drives, TypeComesFromTheFileSystemTheFolderAndTheDevice) {
       {"overlay", "/", "overlay", DriveType::Unknown},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DriveTypeOf(c.device, c.folder, c.fileSystem), c.type) << c.folder << " " << c.fileSystem;
+    EXPECT_EQ(DriveTypeOf(c.device, c.folder, c.fileSystem), c.type)
+        << c.folder << " " << c.fileSystem;
 }
 
 TEST(Drives, MountPointsThatAreFoldersEachOnceRootFirst) {
@@ -44,16 +45,32 @@ TEST(Drives, MountPointsThatAreFoldersEachOnceRootFirst) {
   TempFolder table;
   WriteFile(table / "mounts",
             "proc /proc proc rw 0 0\n"
-            "tmpfs " + t + "twice tmpfs rw 0 0\n"
-            "server:/x " + t + "net nfs4 rw 0 0\n"
-            "/dev/vda / ext4 rw 0 0\n"
-            "tmpfs " + t + "ram tmpfs rw 0 0\n"
-            "/dev/vdb " + t + "with\\040blank ext4 rw 0 0\n"
-            "sysfs " + t + "ram sysfs rw 0 0\n"
-            "/dev/vdc " + t + "twice xfs rw 0 0\n"
-            "/dev/vdd " + t + "file ext4 rw 0 0\n"
-            "/dev/vde " + t + "missing ext4 rw 0 0\n"
-            "broken\n");
+            "tmpfs " +
+                t +
+                "twice tmpfs rw 0 0\n"
+                "server:/x " +
+                t +
+                "net nfs4 rw 0 0\n"
+                "/dev/vda / ext4 rw 0 0\n"
+                "tmpfs " +
+                t +
+                "ram tmpfs rw 0 0\n"
+                "/dev/vdb " +
+                t +
+                "with\\040blank ext4 rw 0 0\n"
+                "sysfs " +
+                t +
+                "ram sysfs rw 0 0\n"
+                "/dev/vdc " +
+                t +
+                "twice xfs rw 0 0\n"
+                "/dev/vdd " +
+                t +
+                "file ext4 rw 0 0\n"
+                "/dev/vde " +
+                t +
+                "missing ext4 rw 0 0\n"
+                "broken\n");
   SetMountTable(table / "mounts");
   const std::vector<Drive> drives = LogicalDrives();
   SetMountTable("");

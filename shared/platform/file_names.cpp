@@ -162,7 +162,8 @@ namespace {
 // The state of the resolved name; false when there is none to be had.
 bool StatOf(const std::string& path, struct stat& st) {
   Place place;
-  return place.Reach(path) == 0 && fstatat(place.folder(), place.name(), &st, place.StatFlags()) == 0;
+  return place.Reach(path) == 0 &&
+         fstatat(place.folder(), place.name(), &st, place.StatFlags()) == 0;
 }
 
 }  // namespace

@@ -116,10 +116,9 @@ bool ListFilesWithSizes(const std::string& folder,
                         const std::function<bool(std::string_view)>& keep,
                         std::vector<FileEntry>& files, IoError& error);
 
-// Regular files, as ListFiles lists them, of a folder that clients fill: false, with the error, when the
-// folder cannot be opened (ELOOP when it is a link below the confined
-// folder); odd gets the names of what is neither a file nor a folder, links
-// below the confined folder included.
+// Regular files, as ListFiles lists them, of a folder that clients fill: false, with the error,
+// when the folder cannot be opened (ELOOP when it is a link below the confined folder); odd gets
+// the names of what is neither a file nor a folder, links below the confined folder included.
 bool ListFilesReportingOdd(const std::string& folder, std::vector<std::string>& files,
                            std::vector<std::string>& odd, IoError& error);
 
@@ -264,7 +263,7 @@ class ReplacingWriter {
 
   std::string target_;
   std::unique_ptr<detail::Place> place_;  // the target's folder, held open
-  std::string tempName_;                   // beside the target, in place_'s folder
+  std::string tempName_;                  // beside the target, in place_'s folder
   LockedFile temp_;
   LockedFile targetLock_;
   std::unique_ptr<char[]> buffer_;

@@ -864,7 +864,7 @@ TEST_F(FilesTest, ReplaceWithLinksPutsTheSourceItselfUnderEveryName) {
     fs::create_directory(Path("User" + std::to_string(i)));
     targets.push_back(Path("User" + std::to_string(i) + "/USERS.TXT"));
   }
-  targets.push_back(Path("Cy/USERS.TXT"));  // two users in one folder
+  targets.push_back(Path("Cy/USERS.TXT"));   // two users in one folder
   for (int round = 0; round < 2; ++round) {  // the second finds the links in place
     const std::vector<IoError> errors = ReplaceWithLinks(Path("cusers.txt"), targets);
     ASSERT_EQ(errors.size(), targets.size());

@@ -339,8 +339,7 @@ bool CopyOrLink(const std::string& source, const std::string& destination, IoErr
     error = MakeIoError(code, in.path());
     return false;
   }
-  const bool replacing =
-      fstatat(to.folder(), to.name(), &destinationStat, to.StatFlags()) == 0;
+  const bool replacing = fstatat(to.folder(), to.name(), &destinationStat, to.StatFlags()) == 0;
   if (replacing && SameFile(sourceStat, destinationStat)) return true;
   // Only a file is replaced; anything else stays where it is.
   if (int code = replacing ? RegularFileCode(destinationStat) : 0) {

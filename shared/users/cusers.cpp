@@ -368,7 +368,8 @@ void cUsers::AddUsersFromPCList(const std::string& computerName) {
 
 bool WriteUsersStateList(const cUsers& users, const std::string& fileName) {
   std::string content;
-  for (const auto& user : users.NewEnum()) content += user->DisplayName + " , " + user->status + "\r\n";
+  for (const auto& user : users.NewEnum())
+    content += user->DisplayName + " , " + user->status + "\r\n";
   // Read-only: every user folder gets a second name of this one file, and a
   // client that rewrote its own in place would change everyone's list.
   platform::ReplacingWriter list;

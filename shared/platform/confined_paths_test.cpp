@@ -1,0 +1,311 @@
+// What a client can put into its folder, below the users folder: links, pipes,
+// sockets and folders where files are expected. Nothing of it may make the
+// file layer block, or read, write or delete anything outside.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "files.h"
+#include "test_support.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+// Ends the test process, saying what hung, when a step does not come back: a
+// blocking open would otherwise stall the test until ctest's own limit.
+class Watchdog {
+ public:
+  explicit Watchdog(std::string what) : what_(std::move(what)), thread_([this] { Watch(); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!changed_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; })) {
+      std::fprintf(stderr, "hung: %s\n", what_.c_str());
+      std::_Exit(1);
+    }
+  }
+  std::string what_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// Names and contents of everything below a folder, links not followed.
+std::vector<std::string> Snapshot(const std::string& folder) {
+  std::vector<std::string> seen;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string line = entry.path().string();
+    if (entry.is_regular_file() && !entry.is_symlink()) line += " = " + ReadFile(line);
+    seen.push_back(line);
+  }
+  std::sort(seen.begin(), seen.end());
+  return seen;
+}
+
+class ConfinedTest : public ::testing::Test {
+ protected:
+  ConfinedTest() {
+    fs::create_directories(users + "Ann");
+    fs::create_directories(outside + "dir");
+    WriteFile(outside + "secret.txt", "secret");
+    WriteFile(outside + "dir/CHAT.TXT", "ping");
+    SetConfinedFolder([this] { return users; });
+  }
+  ~ConfinedTest() override { SetConfinedFolder(nullptr); }
+
+  std::string Ann(const std::string& name) const { return users + "Ann/" + name; }
+
+  // Puts an odd entry of the kind under the name in Ann's folder.
+  void Make(const std::string& kind, const std::string& name) const {
+    const std::string path = Ann(name);
+    if (kind == "link to a file") fs::create_symlink(outside + "secret.txt", path);
+    if (kind == "dangling link") fs::create_symlink(outside + "new.txt", path);
+    if (kind == "link to a folder") fs::create_directory_symlink(outside + "dir", path);
+    if (kind == "pipe") {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    }
+    if (kind == "folder") fs::create_directory(path);
+    if (kind == "socket") {
+      const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.size(), sizeof address.sun_path);
+      std::copy(path.begin(), path.end(), address.sun_path);
+      ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      close(s);
+    }
+  }
+
+  testing_support::TempFolder folder;
+  const std::string users = folder / "users/";
+  const std::string outside = folder / "outside/";
+};
+
+const char* const kOddKinds[] = {"link to a file", "dangling link", "link to a folder",
+                                 "pipe",           "socket",        "folder"};
+
+// Every operation on an odd entry fails at once and leaves the entry and the
+// world outside as they were.
+TEST_F(ConfinedTest, NoOperationUsesAnOddEntry) {
+  WriteFile(Ann("plain.txt"), "plain");
+  struct Operation {
+    const char* what;
+    std::function<bool(const std::string&)> run;  // true when it (wrongly) went through
+  } operations[] = {
+      {"read",
+       [](const std::string& p) {
+         IoError e;
+         LockedFile f;
+         return f.Open(p, OpenMode::Read, e);
+       }},
+      {"write",
+       [](const std::string& p) {
+         IoError e;
+         LockedFile f;
+         return f.Open(p, OpenMode::Write, e);
+       }},
+      {"append",
+       [](const std::string& p) {
+         IoError e;
+         return AppendLine(p, "answer", e);
+       }},
+      {"read whole",
+       [](const std::string& p) {
+         IoError e;
+         std::string c;
+         return ReadWholeFile(p, c, e);
+       }},
+      {"replace",
+       [](const std::string& p) {
+         IoError e;
+         return ReplaceFile(p, "new", e);
+       }},
+      {"delete",
+       [](const std::string& p) {
+         IoError e;
+         return DeleteFile(p, e);
+       }},
+      {"copy from",
+       [this](const std::string& p) {
+         IoError e;
+         return CopyFile(p, folder / "copy", e);
+       }},
+      {"copy onto",
+       [this](const std::string& p) {
+         IoError e;
+         return CopyFile(Ann("plain.txt"), p, e);
+       }},
+      {"link onto",
+       [this](const std::string& p) {
+         IoError e;
+         return LinkOrCopyFile(Ann("plain.txt"), p, e);
+       }},
+      {"publish onto",
+       [this](const std::string& p) { return !ReplaceWithLinks(Ann("plain.txt"), {p})[0]; }},
+      {"exists", [](const std::string& p) { return FileExists(p) || FileSize(p) >= 0; }},
+  };
+  for (const char* kind : kOddKinds) {
+    for (const Operation& operation : operations) {
+      SCOPED_TRACE(std::string(operation.what) + " on a " + kind);
+      Make(kind, "ODD.TXT");
+      const auto before = Snapshot(folder.path());
+      bool went;
+      {
+        Watchdog watch(std::string(operation.what) + " on a " + kind);
+        went = operation.run(Ann("ODD.TXT"));
+      }
+      EXPECT_FALSE(went);
+      EXPECT_EQ(Snapshot(folder.path()), before);
+      fs::remove_all(Ann("ODD.TXT"));
+      fs::remove_all(folder / "copy");
+    }
+  }
+}
+
+// A listing leaves out what is neither file nor folder, links to either
+// included, and names it; it never looks through a link.
+TEST_F(ConfinedTest, AListingNamesOddEntriesAndLeavesThemOut) {
+  WriteFile(Ann("CHAT.TXT"), "ping");
+  int i = 0;
+  for (const char* kind : kOddKinds) Make(kind, "odd" + std::to_string(i++));
+  std::vector<std::string> files, odd;
+  IoError error;
+  ASSERT_TRUE(ListFilesReportingOdd(Ann(""), files, odd, error)) << error.description;
+  EXPECT_EQ(files, std::vector<std::string>{"CHAT.TXT"});
+  EXPECT_EQ(odd, (std::vector<std::string>{"odd0", "odd1", "odd2", "odd3", "odd4"}));
+  EXPECT_EQ(ListFiles(Ann("")), std::vector<std::string>{"CHAT.TXT"});
+  EXPECT_EQ(ListEntries(Ann("")).size(), 2u);  // CHAT.TXT and the real folder
+}
+
+// A user folder that is a link, made before or after it was first seen, is
+// never entered: not listed, not written, not cleaned.
+TEST_F(ConfinedTest, AUserFolderThatIsALinkIsNeverEntered) {
+  std::vector<std::string> files, odd;
+  IoError error;
+  ASSERT_TRUE(ListFilesReportingOdd(users + "Ann/", files, odd, error));
+  fs::rename(users + "Ann", users + "Ann.old");
+  fs::create_directory_symlink(outside + "dir", users + "Ann");
+  WriteFile(users + "Ann.old/list", "list");
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  WriteFile(outside + "dir/.CHAT.TXT.tmp." + std::to_string(ended) + ".1", "left behind");
+  const auto before = Snapshot(folder.path());
+  {
+    Watchdog watch("a user folder that is a link");
+    EXPECT_FALSE(ListFilesReportingOdd(users + "Ann/", files, odd, error));
+    EXPECT_EQ(error.code, ELOOP);
+    EXPECT_TRUE(ListFiles(users + "Ann/").empty());
+    EXPECT_FALSE(FolderExists(users + "Ann"));
+    EXPECT_FALSE(FileExists(users + "Ann/CHAT.TXT"));
+    EXPECT_FALSE(AppendLine(users + "Ann/CHAT.TXT.OK", "Yes, the server is here!", error));
+    EXPECT_FALSE(DeleteFile(users + "Ann/CHAT.TXT", error));
+    EXPECT_FALSE(ReplaceFile(users + "Ann/USERS.TXT", "list", error));
+    EXPECT_EQ(ReplaceWithLinks(users + "Ann.old/list", {users + "Ann/USERS.TXT"})[0].code, ELOOP);
+    EXPECT_FALSE(MakeFolder(users + "Ann/sub"));
+    EXPECT_EQ(RemoveStaleTempFiles(users + "Ann/"), 0);
+    // Nor by way of "..", nor in another case.
+    EXPECT_FALSE(FileExists(users + "Ann.old/../Ann/CHAT.TXT"));
+    EXPECT_FALSE(FileExists(users + "ANN/CHAT.TXT"));
+  }
+  EXPECT_EQ(Snapshot(folder.path()), before);
+}
+
+// Files below the users folder are used as everywhere else: by any case of
+// their names, by way of "..", and replaced, appended and deleted.
+TEST_F(ConfinedTest, PlainFilesAndFoldersWorkAsEverywhere) {
+  WriteFile(Ann("Chat.txt"), "ping");
+  IoError error;
+  EXPECT_TRUE(FileExists(users + "ANN/CHAT.TXT"));
+  EXPECT_EQ(ResolveName(users + "ann/chat.TXT"), users + "Ann/Chat.txt");
+  EXPECT_TRUE(FileExists(users + "Bob/../Ann/Chat.txt"));
+  EXPECT_TRUE(AppendLine(users + "ann/CHAT.TXT.OK", "Yes, the server is here!", error));
+  EXPECT_EQ(ReadFile(Ann("CHAT.TXT.OK")), "Yes, the server is here!\r\n");
+  EXPECT_TRUE(ReplaceFile(Ann("USERS.TXT"), "list", error));
+  EXPECT_TRUE(CopyFile(Ann("USERS.TXT"), outside + "backup", error));
+  EXPECT_TRUE(DeleteFile(users + "ANN/chat.txt", error));
+  EXPECT_TRUE(MakeFolder(users + "Bob"));
+  EXPECT_TRUE(FolderExists(users + "bob"));
+  EXPECT_EQ(ListFiles(Ann("")), (std::vector<std::string>{"CHAT.TXT.OK", "USERS.TXT"}));
+  // A file of a user folder is never linked out of it: its client writes it
+  // in place.
+  EXPECT_TRUE(LinkOrCopyFile(Ann("USERS.TXT"), outside + "linked", error));
+  EXPECT_FALSE(fs::equivalent(Ann("USERS.TXT"), outside + "linked"));
+}
+
+// Outside the users folder the installation's own links still lead where
+// they point, and a pipe still never blocks.
+TEST_F(ConfinedTest, OutsideTheUsersFolderLinksAreFollowedAndPipesRefused) {
+  fs::create_symlink(outside + "secret.txt", outside + "link");
+  std::string content;
+  IoError error;
+  EXPECT_TRUE(ReadWholeFile(outside + "link", content, error));
+  EXPECT_EQ(content, "secret");
+  ASSERT_EQ(mkfifo((outside + "pipe").c_str(), 0600), 0);
+  Watchdog watch("a pipe outside the users folder");
+  EXPECT_FALSE(AppendLine(outside + "pipe", "x", error));
+  EXPECT_EQ(error.description, "Path/File access error");
+  EXPECT_FALSE(ReplaceFile(outside + "pipe", "x", error));
+  EXPECT_FALSE(DeleteFile(outside + "pipe", error));
+  LockedFile file;
+  EXPECT_FALSE(file.Open(outside + "pipe", OpenMode::Write, error));
+  EXPECT_TRUE(fs::is_fifo(outside + "pipe"));
+}
+
+// A file its owner may not read can still be deleted, as on Windows.
+TEST_F(ConfinedTest, AnUnreadableFileCanBeDeleted) {
+  WriteFile(Ann("CHAT.TXT"), "ping");
+  fs::permissions(Ann("CHAT.TXT"), fs::perms::none);
+  auto deleted = [this] {
+    IoError error;
+    return DeleteFile(Ann("CHAT.TXT"), error) && !fs::exists(Ann("CHAT.TXT"));
+  };
+  if (geteuid() != 0) {
+    EXPECT_TRUE(deleted());
+    return;
+  }
+  // Root reads anything: the file's owner is someone else, who may not.
+  for (const std::string& path : {folder.path(), users, users + "Ann", Ann("CHAT.TXT")})
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+  fs::permissions(folder.path(), fs::perms(0755));
+  fs::permissions(users, fs::perms(0755));
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
+    _exit(deleted() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "could not become another user";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace platform
