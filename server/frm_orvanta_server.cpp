@@ -438,7 +438,7 @@ void frmOrvantaServer::mnuOptionsConfigure_Click() {
   if (gDiaryServer) gDiaryServer->Halt();
   if (!InitServer(*this)) {
     ending_ = true;
-    QApplication::quit();
+    QApplication::exit(1);
     return;
   }
   if (wasRunning) gDiaryServer->Run();

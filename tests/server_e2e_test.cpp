@@ -52,7 +52,7 @@ TEST(ServerNotConfiguredTest, StartsTheSetupProgramAndEndsWithoutTheRunningLock)
     c.prepare(install);
     ASSERT_TRUE(install.Start());
     ASSERT_TRUE(install.WaitForExit()) << "the server did not end by itself";
-    EXPECT_EQ(install.exitCode(), 0);
+    EXPECT_EQ(install.exitCode(), 1) << "a server that did not run ended as if it had";
     EXPECT_EQ(install.WaitForCalls("Outfitter", 1), std::vector<std::string>{""});
     const std::string log = ReadFile(install.ProgramFile(c.logFile));
     for (const std::string& piece : c.logged) EXPECT_NE(log.find(piece), std::string::npos) << log;
