@@ -307,9 +307,11 @@ void frmOrvantaServer::setLocked(bool locked) {
 }
 
 void frmOrvantaServer::mnuRunStart_Click() {
-  if (mnuSecurityPasswordToStop_->isChecked()) setLocked(true);
+  const bool lock = mnuSecurityPasswordToStop_->isChecked();
+  if (lock) setLocked(true);
   requestLog("---- STARTING SERVER ---- ");
-  if (gDiaryServer) gDiaryServer->Run();
+  // A server that did not start (another one runs here) has nothing to stop.
+  if (gDiaryServer && !gDiaryServer->Run() && lock) setLocked(false);
 }
 
 void frmOrvantaServer::mnuRunHalt_Click() {

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   });
   const bool started = window.Form_Load();
   starting = false;
-  // Not configured: this server has not run.
+  // Not configured, or another server runs here: this one has not run.
   if (!started) return 1;
   if (haltRequested) {
     window.HaltServer();
