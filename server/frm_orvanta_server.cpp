@@ -307,11 +307,11 @@ void frmOrvantaServer::setLocked(bool locked) {
 }
 
 void frmOrvantaServer::mnuRunStart_Click() {
-  const bool lock = mnuSecurityPasswordToStop_->isChecked();
-  if (lock) setLocked(true);
+  const bool passwordToStop = mnuSecurityPasswordToStop_->isChecked();
+  if (passwordToStop) setLocked(true);
   requestLog("---- STARTING SERVER ---- ");
   // A server that did not start (another one runs here) has nothing to stop.
-  if (gDiaryServer && !gDiaryServer->Run() && lock) setLocked(false);
+  if (gDiaryServer && !gDiaryServer->Run() && passwordToStop) setLocked(false);
 }
 
 void frmOrvantaServer::mnuRunHalt_Click() {

@@ -10,8 +10,8 @@
 // must end without running: the installation is not usable (the setup
 // program has been started), or another server runs in the program folder.
 bool StartServer(ServerWindow& window);
-// Settings, users and engine. False as above, and also when another server
-// runs in the program folder: nothing has been touched then.
+// Settings, users and engine. False as above; when another server runs,
+// before anything in its folders has been touched.
 bool InitServer(ServerWindow& window);
 // SERVER.RUNNING in the program folder, held by the running server.
 std::string runningLockPath();
