@@ -1,6 +1,8 @@
 // The engine's life: init, Run, Halt and its properties.
 #include "cdiaryserver.h"
 
+#include <cerrno>
+
 #include "default_lists.h"
 #include "foundation/path_utils.h"
 #include "foundation/program_log.h"
@@ -38,7 +40,7 @@ void cDiaryServer::init(platform::ListSink& logList, platform::CaptionSink& curr
   infoLabel_ = &infoLabel;
   trace_ = trace;
   ownerWindow_ = &window;
-  lockFilePath_ = inProgramFolder("SERVER.RUNNING");
+  lockFilePath_ = runningLockPath();
   dataPath_ = Trim(ReadIniValue(gIniPath, "server", "dataPath"));
   if (dataPath_.empty()) {
     programLog().log("WARNING - Datapath not setup, you need to run Config", 0);
@@ -69,15 +71,21 @@ void cDiaryServer::ChangeDataPath() {
   dataPath_ = *answer;
 }
 
-void cDiaryServer::Run() {
-  isRunning_ = true;
-  RunIndexer();
-  // A second Run without a Halt keeps the lock it already holds. A Monitor's
-  // poll holds a stale file for a moment while it deletes it: the short wait
-  // outlasts that.
+bool cDiaryServer::Run() {
+  // The lock first, so that a server that finds another one running starts
+  // nothing. A second Run without a Halt keeps the lock it already holds. A
+  // Monitor's poll holds a stale file for a moment while it deletes it: the
+  // open's short wait outlasts that, so a lock still held is another server.
   platform::IoError error;
   bool locked = lockFile_.IsOpen();
   if (!locked) locked = lockFile_.Open(lockFilePath_, platform::OpenMode::Write, error);
+  if (!locked && error.code == EBUSY) {
+    TellAnotherServerRuns();
+    return false;
+  }
+  isRunning_ = true;
+  RunIndexer();
+  // Any other failure leaves the server running without its lock.
   if (!locked || !lockFile_.Write(now("yyyymmdd hh:mm:ss") + " , started server\r\n", error))
     programLog().log("ERROR - cant lock file when starting server!!", 0);
   const std::string started = now("dd-MMM-yyyy hh:mm:ss");
@@ -85,6 +93,7 @@ void cDiaryServer::Run() {
   addLogLine("The Orvanta Server started running at " + started);
   if (logList_) CopyCommonFilesToUsers(*logList_, gDataPath, gUsers);
   if (ownerWindow_) ownerWindow_->setTimerEnabled(true);
+  return true;
 }
 
 void cDiaryServer::Halt() {

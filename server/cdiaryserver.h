@@ -43,7 +43,8 @@ class cDiaryServer {
   void Backup();
   void init(platform::ListSink& logList, platform::CaptionSink& currentLabel,
             platform::CaptionSink& infoLabel, std::int16_t trace, ServerWindow& window);
-  void Run();
+  // False, with nothing started, when another server holds SERVER.RUNNING.
+  bool Run();
   std::int64_t scanCount() const { return scanCount_; }
   // The clock that paces failing requests and odd entries; tests set theirs.
   void pacingClock(const PacedNames::Now& now) {

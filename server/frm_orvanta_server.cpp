@@ -307,9 +307,11 @@ void frmOrvantaServer::setLocked(bool locked) {
 }
 
 void frmOrvantaServer::mnuRunStart_Click() {
-  if (mnuSecurityPasswordToStop_->isChecked()) setLocked(true);
+  const bool passwordToStop = mnuSecurityPasswordToStop_->isChecked();
+  if (passwordToStop) setLocked(true);
   requestLog("---- STARTING SERVER ---- ");
-  if (gDiaryServer) gDiaryServer->Run();
+  // A server that did not start (another one runs here) has nothing to stop.
+  if (gDiaryServer && !gDiaryServer->Run() && passwordToStop) setLocked(false);
 }
 
 void frmOrvantaServer::mnuRunHalt_Click() {
@@ -438,7 +440,7 @@ void frmOrvantaServer::mnuOptionsConfigure_Click() {
   if (gDiaryServer) gDiaryServer->Halt();
   if (!InitServer(*this)) {
     ending_ = true;
-    QApplication::quit();
+    QApplication::exit(1);
     return;
   }
   if (wasRunning) gDiaryServer->Run();

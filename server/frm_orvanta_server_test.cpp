@@ -155,6 +155,32 @@ TEST_F(ServerWindowTest, TheStopPasswordLocksTheWindowUntilGiven) {
   EXPECT_TRUE(platform::DeleteFile(install.program / "SERVER.RUNNING", error));
 }
 
+// Another server took the program folder while this one was halted: Start
+// says so and leaves the window as it was, with nothing to stop.
+TEST_F(ServerWindowTest, StartAfterAHaltWaitsForAnotherServerToGo) {
+  frmOrvantaServer* window = Started();
+  window->mnuRunHalt_Click();
+  window->mnuSecurityPasswordToStop_Click();
+  const std::size_t boxes = install.dialogs.messages.size();
+  platform::LockedFile other;
+  platform::IoError error;
+  ASSERT_TRUE(other.Open(install.program / "SERVER.RUNNING", platform::OpenMode::Write, error));
+
+  window->mnuRunStart_Click();
+  ASSERT_EQ(install.dialogs.messages.size(), boxes + 1);
+  EXPECT_EQ(install.dialogs.messages.back().text,
+            "another server is running in this program folder");
+  EXPECT_FALSE(window->timerServer_->isActive());
+  EXPECT_TRUE(window->frameHalt_->isHidden());
+  EXPECT_TRUE(window->mnuRun_->isEnabled());
+
+  other.Close();
+  window->mnuRunStart_Click();
+  EXPECT_TRUE(window->timerServer_->isActive());
+  EXPECT_FALSE(window->frameHalt_->isHidden());
+  EXPECT_EQ(install.dialogs.messages.size(), boxes + 1);
+}
+
 TEST_F(ServerWindowTest, DebugModeLetsEveryLineThrough) {
   frmOrvantaServer* window = Started();
   window->mnuOptionsDebug_Click();

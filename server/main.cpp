@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   });
   const bool started = window.Form_Load();
   starting = false;
-  if (!started) return 0;
+  // Not configured, or another server runs here: this one has not run.
+  if (!started) return 1;
   if (haltRequested) {
     window.HaltServer();
     return 0;

@@ -1,5 +1,8 @@
 #include "server_startup.h"
 
+#include <chrono>
+#include <thread>
+
 #include "cdiaryserver.h"
 #include "foundation/launcher.h"
 #include "foundation/network_check.h"
@@ -47,6 +50,11 @@ bool InitServer(ServerWindow& window) {
   if (!platform::FileExists(gIniPath)) {
     programLog().log(kNotConfigured, 0);
     startSetupProgram();
+    return false;
+  }
+  // Before anything is cleared away that the running server may be using.
+  if (AnotherServerRuns()) {
+    TellAnotherServerRuns();
     return false;
   }
   LoadServerSettings();
@@ -100,9 +108,28 @@ bool StartServer(ServerWindow& window) {
           std::string("=====================================================")})
       window.lstLog().AddItem(line);
   }
-  gDiaryServer->Run();
+  // A server started at the same moment may have taken the lock since.
+  if (!gDiaryServer->Run()) return false;
   platform::DoEvents();
   return true;
+}
+
+std::string runningLockPath() { return inProgramFolder("SERVER.RUNNING"); }
+
+bool AnotherServerRuns() {
+  const std::string lock = runningLockPath();
+  const auto deadline = std::chrono::steady_clock::now() + platform::kLockWait;
+  while (platform::FileLockState(lock) == platform::LockState::Held) {
+    if (std::chrono::steady_clock::now() >= deadline) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+void TellAnotherServerRuns() {
+  programLog().log("ERROR - cant lock file when starting server!!", 0);
+  platform::MsgBox("another server is running in this program folder", platform::Buttons::OK, "",
+                   platform::Icon::Critical);
 }
 
 void ClearUserRequestFiles() {

@@ -6,12 +6,21 @@
 
 #include "server_window.h"
 
-// The whole start-up of the window's load handler. False when the
-// installation is not usable: the setup program has been started and the
-// program must end.
+// The whole start-up of the window's load handler. False when the program
+// must end without running: the installation is not usable (the setup
+// program has been started), or another server runs in the program folder.
 bool StartServer(ServerWindow& window);
-// Settings, users and engine. False as above.
+// Settings, users and engine. False as above; when another server runs,
+// before anything in its folders has been touched.
 bool InitServer(ServerWindow& window);
+// SERVER.RUNNING in the program folder, held by the running server.
+std::string runningLockPath();
+// True when another server holds SERVER.RUNNING. A hold that ends within a
+// moment is no server: a Monitor's poll holds a stale file while it deletes
+// it.
+bool AnotherServerRuns();
+// Logs and tells, in one box, that another server runs here.
+void TellAnotherServerRuns();
 void LoadServerSettings();
 // Deletes the stale request and answer files in every user folder.
 void ClearUserRequestFiles();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -114,6 +115,94 @@ TEST(RunningLock, ARunWaitsOutAPollThatHoldsTheStaleFile) {
   EXPECT_EQ(platform::FileLockState(lock), platform::LockState::Held);
   install.server.Halt();
   EXPECT_EQ(ReadLines(lock).size(), 2u);
+}
+
+TEST(RunningLock, ARunAfterAHaltTakesTheLockAgain) {
+  ServerInstallation install;
+  install.StandIn("Indexer");
+  const std::string lock = install.program / "SERVER.RUNNING";
+  ASSERT_TRUE(install.server.Run());
+  install.server.Halt();
+  EXPECT_TRUE(install.server.Run());
+  EXPECT_TRUE(install.window.timerEnabled);
+  EXPECT_EQ(platform::FileLockState(lock), platform::LockState::Held);
+  EXPECT_EQ(ReadLines(lock).size(), 1u);
+  EXPECT_TRUE(install.dialogs.messages.empty());
+}
+
+// Only a hold that outlasts a Monitor's poll is another server.
+TEST(AnotherServer, IsALockHeldBeyondAMoment) {
+  struct Case {
+    const char* what;
+    bool fileThere;
+    std::chrono::milliseconds held;  // from the start of the look; 0: not held
+    bool another;
+  } cases[] = {
+      {"no lock file", false, {}, false},
+      {"a stale lock file", true, {}, false},
+      {"a poll deleting the stale file", true, std::chrono::milliseconds(50), false},
+      {"a running server", true, std::chrono::hours(1), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServerInstallation install;
+    const std::string lock = runningLockPath();
+    if (c.fileThere) WriteFile(lock, "20031002 14:05:09 , started server\r\n");
+    platform::LockedFile holder;
+    platform::IoError error;
+    std::thread release;
+    if (c.held.count() > 0) {
+      ASSERT_TRUE(holder.Open(lock, platform::OpenMode::Append, error)) << error.description;
+      if (!c.another)
+        release = std::thread([&holder, &c] {
+          std::this_thread::sleep_for(c.held);
+          holder.Close();
+        });
+    }
+    EXPECT_EQ(AnotherServerRuns(), c.another);
+    if (release.joinable()) release.join();
+  }
+}
+
+// Another server holds SERVER.RUNNING: the start-up and a Run do nothing but
+// say so, once; after it has gone they go through.
+TEST(AnotherServer, StopsTheStartUpAndTheRunUntilItHasGone) {
+  struct Case {
+    const char* what;
+    std::function<bool(ServerInstallation&)> start;
+  } cases[] = {
+      {"start-up", [](ServerInstallation& install) { return InitServer(install.window); }},
+      {"Run", [](ServerInstallation& install) { return install.server.Run(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServerInstallation install;
+    install.StandIn("Indexer");
+    install.AddUser("Ann");
+    gUsers.SaveToDisk("");
+    WriteFile(install.UserFile("Ann", "REQUEST.TXT"), "criteria");
+    const std::string lock = install.program / "SERVER.RUNNING";
+    platform::LockedFile other;
+    platform::IoError error;
+    ASSERT_TRUE(other.Open(lock, platform::OpenMode::Write, error));
+    ASSERT_TRUE(other.Write("the other's started line\r\n", error));
+    install.log.lines.clear();
+
+    EXPECT_FALSE(c.start(install));
+    ASSERT_EQ(install.dialogs.messages.size(), 1u);
+    EXPECT_EQ(install.dialogs.messages[0].text, "another server is running in this program folder");
+    EXPECT_EQ(install.log.lines,
+              std::vector<std::string>{"ERROR - cant lock file when starting server!!"});
+    EXPECT_TRUE(Exists(install.UserFile("Ann", "REQUEST.TXT")));
+    EXPECT_FALSE(install.window.timerEnabled);
+    EXPECT_FALSE(install.server.isRunning());
+    EXPECT_FALSE(Exists(install.program / "Indexer.calls"));
+    EXPECT_EQ(ReadFile(lock), "the other's started line\r\n");
+
+    other.Close();
+    EXPECT_TRUE(c.start(install));
+    gDiaryServer.reset();
+  }
 }
 
 TEST(SafeKill, LogsWhatHappened) {

@@ -52,12 +52,71 @@ TEST(ServerNotConfiguredTest, StartsTheSetupProgramAndEndsWithoutTheRunningLock)
     c.prepare(install);
     ASSERT_TRUE(install.Start());
     ASSERT_TRUE(install.WaitForExit()) << "the server did not end by itself";
-    EXPECT_EQ(install.exitCode(), 0);
+    EXPECT_EQ(install.exitCode(), 1) << "a server that did not run ended as if it had";
     EXPECT_EQ(install.WaitForCalls("Outfitter", 1), std::vector<std::string>{""});
     const std::string log = ReadFile(install.ProgramFile(c.logFile));
     for (const std::string& piece : c.logged) EXPECT_NE(log.find(piece), std::string::npos) << log;
     EXPECT_FALSE(Exists(install.ProgramFile("SERVER.RUNNING")));
   }
+}
+
+// A second server in the program folder of a running one: it says so and
+// ends, and the first goes on as if nothing had happened. Not even the
+// start-up clean-up of the user folders is done: a search criteria file that
+// waits for its ".OK" stays where the client put it.
+TEST(SecondServerTest, EndsWithStatusOneAndLeavesTheRunningServerAlone) {
+  ServerInstallation install;
+  ASSERT_TRUE(install.StartRunning());
+  ASSERT_TRUE(install.WaitForFullScan("Ann"));
+  install.Put("Ann", "REQUEST.TXT", "[search]\r\ndetail=lunch\r\n");
+  const std::string lock = install.ProgramFile("SERVER.RUNNING");
+  const std::string lockContent = ReadFile(lock);
+  const std::string dialogsLog = install.ProgramFile("dialogs.log");
+  const std::size_t boxes = e2e::CountLines(dialogsLog);
+  const std::size_t indexerStarts = install.WaitForCalls("Indexer", 1).size();
+
+  e2e::ChildProgram second;
+  ASSERT_TRUE(install.StartBeside(second));
+  ASSERT_TRUE(second.WaitForExit()) << "the second server did not end by itself";
+  EXPECT_EQ(second.exitCode(), 1);
+  const std::vector<std::string> lines = Lines(ReadFile(dialogsLog));
+  ASSERT_EQ(lines.size(), boxes + 1) << ReadFile(dialogsLog);
+  EXPECT_NE(lines.back().find("another server is running in this program folder"),
+            std::string::npos)
+      << lines.back();
+  EXPECT_NE(ReadFile(install.ProgramFile("OrvantaServer.log"))
+                .find("ERROR - cant lock file when starting server!!"),
+            std::string::npos);
+
+  EXPECT_TRUE(install.Ping("Bob")) << "the first server no longer answers";
+  EXPECT_EQ(ReadFile(install.UserFile("Ann", "REQUEST.TXT")), "[search]\r\ndetail=lunch\r\n");
+  EXPECT_EQ(ReadFile(lock), lockContent);
+  EXPECT_EQ(platform::FileLockState(lock), platform::LockState::Held);
+  EXPECT_EQ(install.Calls("Indexer").size(), indexerStarts) << "the second started the indexer";
+  ASSERT_TRUE(install.Stop());
+  EXPECT_EQ(install.exitCode(), 0);
+}
+
+// Two servers started at the same moment: whichever comes second, by its
+// first look at SERVER.RUNNING or by its lock, ends without scanning.
+TEST(SecondServerTest, OfTwoStartedTogetherOneRunsAndTheOtherEndsWithStatusOne) {
+  ServerInstallation install;
+  e2e::ChildProgram second;
+  ASSERT_TRUE(install.Start());
+  ASSERT_TRUE(install.StartBeside(second));
+  ASSERT_TRUE(WaitUntil([&] { return !install.Alive() || !second.Alive(); }))
+      << "both servers still run";
+  const bool firstRuns = install.Alive();
+  const int endedWith = firstRuns ? second.exitCode() : install.exitCode();
+  EXPECT_EQ(endedWith, 1);
+  EXPECT_TRUE(install.Ping("Ann")) << "the remaining server does not answer";
+  EXPECT_TRUE(firstRuns ? install.Alive() : second.Alive());
+  const std::string dialogs = ReadFile(install.ProgramFile("dialogs.log"));
+  std::size_t boxes = 0;
+  for (const std::string& line : Lines(dialogs))
+    boxes += line.find("another server is running in this program folder") != std::string::npos;
+  EXPECT_EQ(boxes, 1u) << dialogs;
+  EXPECT_TRUE(firstRuns ? install.Stop() : second.Stop());
 }
 
 class RunningServerTest : public ::testing::Test {

@@ -269,6 +269,11 @@ class ServerInstallation {
     return Alive() && HasStartedLine();
   }
   bool StartRunning() { return Start() && WaitUntilRunning(); }
+  // Another server in the same program folder, started as Start starts this
+  // one but leaving SERVER.RUNNING as it is.
+  bool StartBeside(ChildProgram& other) {
+    return other.Start(ProgramFile("OrvantaServer"), {}, parent);
+  }
 
   bool Alive() { return server_.Alive(); }
   pid_t pid() const { return server_.pid(); }

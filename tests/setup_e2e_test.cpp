@@ -191,7 +191,7 @@ TEST(SetupFromTheServerTest, TheServerThatFindsNoSettingsStartsTheRealSetupProgr
   install.UseRealProgram("Outfitter");
   ASSERT_TRUE(install.Start());
   ASSERT_TRUE(install.WaitForExit());
-  EXPECT_EQ(install.exitCode(), 0);
+  EXPECT_EQ(install.exitCode(), 1);
 
   std::vector<pid_t> setup;
   ASSERT_TRUE(WaitUntil([&] {
