@@ -2,6 +2,7 @@
 // does, in a temporary program folder of its own.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -150,6 +151,30 @@ TEST(IndexerProgramTest, WithoutADataFolderSettingNothingIsWrittenButTheReason) 
   EXPECT_FALSE(Exists(indexer.program + "datafiles.lis"));
   EXPECT_TRUE(std::filesystem::is_empty(indexer.work));
   EXPECT_FALSE(Exists("/datafiles.lis"));
+}
+
+// A pipe where the index or the instance lock belongs: the run neither
+// stalls nor uses it, and ends.
+TEST(IndexerProgramTest, APipeInPlaceOfItsFilesStallsNoRun) {
+  WithoutDisplay();
+  struct Case {
+    const char* what;
+    std::string (*place)(const IndexerProgram&);
+  } cases[] = {
+      {"the index", [](const IndexerProgram& in) { return in.data + "datafiles.lis"; }},
+      {"the instance lock", [](const IndexerProgram& in) { return in.program + ".Indexer.lock"; }},
+      {"the waiting place",
+       [](const IndexerProgram& in) { return in.program + ".Indexer.waiting"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IndexerProgram indexer;
+    const std::string pipe = c.place(indexer);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(indexer.Start({"runSilent"}));
+    EXPECT_NE(indexer.WaitForExit(), -1) << "the run stalled";
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  }
 }
 
 // Started by hand, the window indexes by itself after a few seconds and ends.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -367,6 +368,35 @@ TEST_F(ScanTest, FoldersThatAreNotOursAreNeverScanned) {
   Scan();
   EXPECT_TRUE(Exists(outside / "ALIVE.TXT"));
   EXPECT_TRUE(Exists(install.UserFile("Bob", "ALIVE.TXT")));
+}
+
+// What the scan cannot use is left where it is and told once a pause, not at
+// every scan: a link or a pipe in a folder, a user folder that is a link.
+TEST_F(ScanTest, OddEntriesAreLeftAloneAndToldOncePerPause) {
+  testing_support::TempFolder outside;
+  WriteFile(outside / "CHAT.TXT", "someone else's");
+  std::filesystem::create_symlink(outside / "CHAT.TXT", File("CHAT.TXT"));
+  ASSERT_EQ(mkfifo(File("ALIVE.TXT").c_str(), 0600), 0);
+  install.AddUser("Bob");
+  std::filesystem::remove(install.usersPath + "Bob");
+  std::filesystem::create_directory_symlink(outside.path(), install.usersPath + "Bob");
+  auto told = [&](const std::string& piece) {
+    return std::count_if(
+        install.log.lines.begin(), install.log.lines.end(),
+        [&](const std::string& line) { return line.find(piece) != std::string::npos; });
+  };
+  for (int scan = 0; scan < 3; ++scan) Scan();
+  EXPECT_EQ(told("Left alone in Ann path: " + File("ALIVE.TXT")), 1);
+  EXPECT_EQ(told("Left alone in Ann path: " + File("CHAT.TXT")), 1);
+  EXPECT_EQ(told("Cannot scan the folder of Bob"), 1);
+  install.Later();
+  Scan();
+  EXPECT_EQ(told("Left alone in Ann path: " + File("CHAT.TXT")), 2);
+  EXPECT_EQ(told("Cannot scan the folder of Bob"), 2);
+  EXPECT_EQ(ann.status, "");
+  EXPECT_EQ(ReadFile(outside / "CHAT.TXT"), "someone else's");
+  EXPECT_FALSE(Exists(outside / "CHAT.TXT.OK"));
+  EXPECT_FALSE(Exists(outside / "USERS.TXT"));
 }
 
 TEST_F(ScanTest, TheListIsClearedBeyondItsLimit) {

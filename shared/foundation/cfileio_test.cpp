@@ -268,4 +268,18 @@ TEST(cFileIO, WaitTimesOutOnAHeldFile) {
   EXPECT_NE(log.lines[0].find(" attempts for file " + path), std::string::npos);
 }
 
+// Waiting helps only while another program holds the file or it is still to
+// come: a name that can never be opened fails at once.
+TEST(cFileIO, WaitGivesUpAtOnceOnWhatWaitingCannotMend) {
+  TempFolder folder;
+  WriteFile(folder / "file", "x");
+  RecordingLog log;
+  ScopedLogLevel level(1);
+  cFileIO file;
+  file.init(folder / "file/REQUEST.TXT");  // its folder is a file
+  EXPECT_FALSE(file.waitUntilFileCanBeOpened(30));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("after 0 attempts"), std::string::npos) << log.lines[0];
+}
+
 }  // namespace
