@@ -374,8 +374,9 @@ bool WriteUsersStateList(const cUsers& users, const std::string& fileName) {
   // client that rewrote its own in place would change everyone's list.
   platform::ReplacingWriter list;
   platform::IoError error;
+  // Not worth a flush to the disk: it is written again at the next change.
   if (list.Open(fileName, error) && list.Write(content, error) &&
-      list.SetPermissions(kUsersListPermissions, error) && list.Commit(error))
+      list.SetPermissions(kUsersListPermissions, error) && list.Commit(error, /*flush=*/false))
     return true;
   programLog().log("Cannot write the users list " + fileName + " - " + error.description, 0);
   return false;
