@@ -2,8 +2,8 @@
 // links, a folder replaced by a link, requests that keep failing. None of it
 // may stop the server for the other users, reach outside the installation, or
 // keep SIGTERM from ending the server.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +59,28 @@ class ConfinementTest : public ::testing::Test {
   std::string Invitation(const std::string& invitee) const {
     return invitee + kSeparator + RecordLine("Meeting with:      Ann, Bob", "Lunch") + "\r\n";
   }
+  // Where an odd entry stands, and what a client does then, after the start.
+  struct OddPlace {
+    const char* what;
+    std::string path;
+    std::function<void()> act;
+  };
+  // Where the server writes an answer or reads a request.
+  std::vector<OddPlace> AnswersAndRequests() {
+    return {
+        {"Ann's CHAT.TXT.OK", install.UserFile("Ann", "CHAT.TXT.OK"),
+         [&] { install.Put("Ann", "CHAT.TXT", "ping"); }},
+        {"Ann's SERVER.FIN", install.UserFile("Ann", "SERVER.FIN"),
+         [&] { Send("Ann", "D202602.DAT", "data"); }},
+        {"Bob's _4CLIENT.MESSAGE", install.UserFile("Bob", "_4CLIENT.MESSAGE"),
+         [&] { Send("Ann", "MESSAGE.TXT", "Bob\r\nSubject\r\nHello\r\n"); }},
+        {"Bob's _4CLIENT.ADD", install.UserFile("Bob", "_4CLIENT.ADD"),
+         [&] { Send("Ann", "ADD.TXT", Invitation("Bob")); }},
+        {"Ann's data file", install.UserFile("Ann", "D202602.DAT"),
+         [&] { install.Put("Ann", "D202602.DAT.OK", ""); }},
+    };
+  }
+
   // Cy, who did nothing odd, is still answered, after whatever was put
   // before has been looked at.
   void ExpectOthersAnswered() {
@@ -86,31 +108,16 @@ class ConfinementTest : public ::testing::Test {
 // A pipe where the server writes an answer, reads a request or copies a list:
 // nothing blocks, and the pipe stays where it is.
 TEST_F(ConfinementTest, APipeStopsNobody) {
-  struct Case {
-    const char* what;
-    std::string pipe;
-    std::function<void()> act;  // after the start
-  } cases[] = {
-      {"Ann's CHAT.TXT.OK", install.UserFile("Ann", "CHAT.TXT.OK"),
-       [&] { install.Put("Ann", "CHAT.TXT", "ping"); }},
-      {"Ann's SERVER.FIN", install.UserFile("Ann", "SERVER.FIN"),
-       [&] { Send("Ann", "D202602.DAT", "data"); }},
-      {"Bob's _4CLIENT.MESSAGE", install.UserFile("Bob", "_4CLIENT.MESSAGE"),
-       [&] { Send("Ann", "MESSAGE.TXT", "Bob\r\nSubject\r\nHello\r\n"); }},
-      {"Bob's _4CLIENT.ADD", install.UserFile("Bob", "_4CLIENT.ADD"),
-       [&] { Send("Ann", "ADD.TXT", Invitation("Bob")); }},
-      {"Ann's data file", install.UserFile("Ann", "D202602.DAT"),
-       [&] { install.Put("Ann", "D202602.DAT.OK", ""); }},
-      {"Ann's common_locations.txt at start-up", install.UserFile("Ann", "common_locations.txt"),
-       [] {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    MakePipe(c.pipe);
+  std::vector<OddPlace> places = AnswersAndRequests();
+  places.push_back({"Ann's common_locations.txt at start-up",
+                    install.UserFile("Ann", "common_locations.txt"), [] {}});
+  for (const OddPlace& place : places) {
+    SCOPED_TRACE(place.what);
+    MakePipe(place.path);
     ASSERT_TRUE(install.StartRunning());
-    c.act();
+    place.act();
     ExpectOthersAnswered();
-    EXPECT_TRUE(fs::is_fifo(c.pipe)) << "the pipe did not stay where it was";
+    EXPECT_TRUE(fs::is_fifo(place.path)) << "the pipe did not stay where it was";
     ExpectEndsOnSignal();
     Clean();
   }
@@ -119,34 +126,19 @@ TEST_F(ConfinementTest, APipeStopsNobody) {
 // A link in a user folder is never followed: nothing outside is written,
 // read into the installation or deleted.
 TEST_F(ConfinementTest, ALinkInAUserFolderLeadsNowhere) {
-  struct Case {
-    const char* what;
-    std::string link;
-    std::function<void()> act;  // after the start
-  } cases[] = {
-      {"Ann's CHAT.TXT.OK", install.UserFile("Ann", "CHAT.TXT.OK"),
-       [&] { install.Put("Ann", "CHAT.TXT", "ping"); }},
-      {"Ann's SERVER.FIN", install.UserFile("Ann", "SERVER.FIN"),
-       [&] { Send("Ann", "D202602.DAT", "data"); }},
-      {"Bob's _4CLIENT.ADD", install.UserFile("Bob", "_4CLIENT.ADD"),
-       [&] { Send("Ann", "ADD.TXT", Invitation("Bob")); }},
-      {"Bob's _4CLIENT.MESSAGE", install.UserFile("Bob", "_4CLIENT.MESSAGE"),
-       [&] { Send("Ann", "MESSAGE.TXT", "Bob\r\nSubject\r\nHello\r\n"); }},
-      {"Ann's data file", install.UserFile("Ann", "D202602.DAT"),
-       [&] { install.Put("Ann", "D202602.DAT.OK", ""); }},
-      {"an unknown file of Ann's", install.UserFile("Ann", "notes.doc"), [] {}},
-      {"Ann's USERS.TXT", install.UserFile("Ann", "USERS.TXT"),
-       [&] { install.Put("Ann", "ALIVE.TXT"); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::create_symlink(outside + "secret.txt", c.link);
+  std::vector<OddPlace> places = AnswersAndRequests();
+  places.push_back({"an unknown file of Ann's", install.UserFile("Ann", "notes.doc"), [] {}});
+  places.push_back({"Ann's USERS.TXT", install.UserFile("Ann", "USERS.TXT"),
+                    [&] { install.Put("Ann", "ALIVE.TXT"); }});
+  for (const OddPlace& place : places) {
+    SCOPED_TRACE(place.what);
+    fs::create_symlink(outside + "secret.txt", place.path);
     const auto before = Snapshot(outside);
     ASSERT_TRUE(install.StartRunning());
-    c.act();
+    place.act();
     ExpectOthersAnswered();
     EXPECT_EQ(Snapshot(outside), before) << "something outside was changed";
-    EXPECT_TRUE(fs::is_symlink(c.link)) << "the link did not stay where it was";
+    EXPECT_TRUE(fs::is_symlink(place.path)) << "the link did not stay where it was";
     for (const std::string& folder : {install.data, install.backup})
       for (const auto& entry : fs::directory_iterator(folder))
         if (entry.is_regular_file()) {

@@ -76,26 +76,40 @@ std::vector<std::string> Roots(int* descriptor = nullptr) {
 
 // Whether path starts with root (without regard to case) and goes on below
 // it; rest is what follows.
-bool StartsBelow(const std::string& path, const std::string& root, std::string& rest);
+bool StartsBelow(const std::string& path, const std::string& root, std::string& rest) {
+  if (path.size() <= root.size() || path[root.size()] != '/') return false;
+  if (!EqualsNoCase(std::string_view(path).substr(0, root.size()), root)) return false;
+  rest = path.substr(root.size() + 1);
+  return true;
+}
 
-// The names of a path with "." left out and each ".." taking the name before
-// it away, by spelling: below the users folder no link is followed, so a name
-// before ".." is never looked through either.
-std::string WithoutDots(const std::string& path) {
+// The names of a path, "." left out.
+std::vector<std::string> Names(const std::string& rest) {
   std::vector<std::string> names;
   std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    std::string name = path.substr(start, slash - start);
-    if (name == ".." && !names.empty() && names.back() != "..")
-      names.pop_back();
-    else if (!name.empty() && name != ".")
-      names.push_back(std::move(name));
+  while (start <= rest.size()) {
+    std::size_t slash = rest.find('/', start);
+    if (slash == std::string::npos) slash = rest.size();
+    std::string name = rest.substr(start, slash - start);
+    if (!name.empty() && name != ".") names.push_back(std::move(name));
     start = slash + 1;
   }
+  return names;
+}
+
+// The path with each ".." taking the name before it away, by spelling: below
+// the users folder no link is followed, so a name before ".." is never looked
+// through either.
+std::string WithoutDots(const std::string& path) {
+  std::vector<std::string> kept;
+  for (std::string& name : Names(path)) {
+    if (name == ".." && !kept.empty() && kept.back() != "..")
+      kept.pop_back();
+    else
+      kept.push_back(std::move(name));
+  }
   std::string out = !path.empty() && path[0] == '/' ? "/" : "";
-  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? "/" : "") + names[i];
+  for (std::size_t i = 0; i < kept.size(); ++i) out += (i ? "/" : "") + kept[i];
   return out.empty() ? "." : out;
 }
 
@@ -112,26 +126,6 @@ std::string RootOf(const std::string& path, const std::vector<std::string>& root
     return "";
   }
   return "";
-}
-
-bool StartsBelow(const std::string& path, const std::string& root, std::string& rest) {
-  if (path.size() <= root.size() || path[root.size()] != '/') return false;
-  if (!EqualsNoCase(std::string_view(path).substr(0, root.size()), root)) return false;
-  rest = path.substr(root.size() + 1);
-  return true;
-}
-
-std::vector<std::string> Names(const std::string& rest) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    std::size_t slash = rest.find('/', start);
-    if (slash == std::string::npos) slash = rest.size();
-    std::string name = rest.substr(start, slash - start);
-    if (!name.empty() && name != ".") names.push_back(std::move(name));
-    start = slash + 1;
-  }
-  return names;
 }
 
 int OpenFolderAt(int folder, const std::string& name) {
