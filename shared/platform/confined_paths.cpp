@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <mutex>
 
 #include "files.h"
@@ -17,24 +18,6 @@ namespace {
 
 using namespace detail;
 
-struct Confinement {
-  std::mutex mutex;
-  std::function<std::string()> folder;
-  // The folder as last asked, and the spellings a path may start with: as
-  // written, and its real path.
-  std::string asked;
-  std::vector<std::string> roots;
-  // The folder itself, held open from one refresh to the next: every path
-  // below it starts there.
-  int descriptor = -1;
-  bool looked = false;
-};
-
-Confinement& State() {
-  static Confinement state;
-  return state;
-}
-
 std::string Normalised(const std::string& path) {
   std::string out;
   out.reserve(path.size());
@@ -44,33 +27,53 @@ std::string Normalised(const std::string& path) {
   return out;
 }
 
-// Under the state's lock: works the spellings out again and opens the folder
-// anew.
-void LookAgain(Confinement& state, std::string asked) {
-  state.asked = std::move(asked);
-  state.roots.clear();
-  if (state.descriptor >= 0) close(state.descriptor);
-  state.descriptor = -1;
-  state.looked = true;
-  const std::string spelled = Normalised(state.asked);
-  if (spelled.empty() || spelled == "/") return;
-  state.roots.push_back(spelled);
-  const std::string real = RealFolder(spelled);
-  if (!real.empty() && real != "/" && real != spelled) state.roots.push_back(real);
-  // The users folder itself is the installation's: it may be reached
-  // through a link.
-  state.descriptor = open(ResolveUnconfined(spelled).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+// The users folder as it was found: the spellings a path may start with (as
+// written, and its real path), and the folder itself held open, where every
+// path below it starts. Kept alive by whoever still uses it.
+struct Roots {
+  explicit Roots(const std::string& folder) {
+    const std::string spelled = Normalised(folder);
+    if (spelled.empty() || spelled == "/") return;
+    spellings.push_back(spelled);
+    const std::string real = RealFolder(spelled);
+    if (!real.empty() && real != "/" && real != spelled) spellings.push_back(real);
+    // The users folder itself is the installation's: it may be reached
+    // through a link.
+    descriptor = open(ResolveUnconfined(spelled).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  ~Roots() {
+    if (descriptor >= 0) close(descriptor);
+  }
+  Roots(const Roots&) = delete;
+  Roots& operator=(const Roots&) = delete;
+
+  std::vector<std::string> spellings;
+  int descriptor = -1;
+};
+
+struct Confinement {
+  std::mutex mutex;
+  std::function<std::string()> folder;
+  std::string asked;  // the folder as last asked
+  std::shared_ptr<const Roots> roots;
+};
+
+Confinement& State() {
+  static Confinement state;
+  return state;
 }
 
-// The spellings of the users folder, and the folder itself open; looked at
-// again when the setting changes.
-std::vector<std::string> Roots(int* descriptor = nullptr) {
+// The users folder as found when it was last asked for, or found again when
+// the setting has changed or a refresh asked for it.
+std::shared_ptr<const Roots> CurrentRoots() {
   Confinement& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  if (!state.folder) return {};
+  if (!state.folder) return nullptr;
   std::string asked = state.folder();
-  if (!state.looked || asked != state.asked) LookAgain(state, std::move(asked));
-  if (descriptor) *descriptor = state.descriptor;
+  if (!state.roots || asked != state.asked) {
+    state.roots = std::make_shared<const Roots>(asked);
+    state.asked = std::move(asked);
+  }
   return state.roots;
 }
 
@@ -113,15 +116,16 @@ std::string WithoutDots(const std::string& path) {
   return out.empty() ? "." : out;
 }
 
-// The root that path lies below, after WithoutDots; rest and spelled are set
-// then. Empty when it lies below none.
-std::string RootOf(const std::string& path, const std::vector<std::string>& roots,
-                   std::string& spelled, std::string& rest) {
+// The spelling of the root that path lies below, after WithoutDots; rest and
+// spelled are set then. Empty when it lies below none.
+std::string RootOf(const std::string& path, const Roots* roots, std::string& spelled,
+                   std::string& rest) {
   spelled = Normalised(path);
-  for (const std::string& root : roots) {
+  if (!roots) return "";
+  for (const std::string& root : roots->spellings) {
     if (!StartsBelow(spelled, root, rest)) continue;
     spelled = WithoutDots(spelled);
-    for (const std::string& again : roots)
+    for (const std::string& again : roots->spellings)
       if (StartsBelow(spelled, again, rest)) return again;
     return "";
   }
@@ -138,18 +142,18 @@ void SetConfinedFolder(std::function<std::string()> folder) {
   Confinement& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.folder = std::move(folder);
-  state.looked = false;
+  state.roots.reset();
 }
 
 void RefreshConfinedFolder() {
   Confinement& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  state.looked = false;
+  state.roots.reset();
 }
 
 bool LiesInConfinedFolder(const std::string& path) {
   std::string spelled, rest;
-  return !RootOf(path, Roots(), spelled, rest).empty() && !Names(rest).empty();
+  return !RootOf(path, CurrentRoots().get(), spelled, rest).empty() && !Names(rest).empty();
 }
 
 namespace detail {
@@ -194,9 +198,10 @@ std::string Place::FindCaseVariantAt(int folder, const std::string& name) {
 
 int Place::Reach(const std::string& path, bool resolveCase) {
   Release();
-  int rootFolder = -1;
+  const std::shared_ptr<const Roots> roots = CurrentRoots();
+  roots_ = roots;
   std::string spelled, rest;
-  const std::string root = RootOf(path, Roots(&rootFolder), spelled, rest);
+  const std::string root = RootOf(path, roots.get(), spelled, rest);
   const std::vector<std::string> names = root.empty() ? std::vector<std::string>{} : Names(rest);
   if (names.empty()) {
     // Not below the users folder (or the folder itself): the path as it is,
@@ -208,12 +213,12 @@ int Place::Reach(const std::string& path, bool resolveCase) {
   }
   confined_ = true;
   path_ = root;
-  if (rootFolder < 0) {
+  if (roots->descriptor < 0) {
     path_ = spelled;
     name_ = names.back();
     return ENOENT;
   }
-  folder_ = rootFolder;
+  folder_ = roots->descriptor;
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string name = names[i];
     if (name == "..") return EACCES;  // above the root's own folder: never

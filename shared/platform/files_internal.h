@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,7 @@ class Place {
  private:
   void Release();
 
+  std::shared_ptr<const void> roots_;  // keeps the users folder's descriptor open
   int folder_ = AT_FDCWD;
   bool ownsFolder_ = false;
   std::string name_;
