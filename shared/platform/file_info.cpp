@@ -12,7 +12,8 @@ namespace platform {
 
 bool ReadFileInfo(const std::string& path, FileInfo& info, IoError& error) {
   const std::string name = ResolveName(path);
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a named pipe without a writer must not stall the open.
+  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = MakeIoError(errno, name);
     return false;
@@ -23,6 +24,10 @@ bool ReadFileInfo(const std::string& path, FileInfo& info, IoError& error) {
   close(fd);
   if (result != 0) {
     error = MakeIoError(code, name);
+    return false;
+  }
+  if (!S_ISREG(st.stx_mode) && !S_ISDIR(st.stx_mode)) {
+    error = MakeIoError(EINVAL, name);
     return false;
   }
   info.size = static_cast<std::int64_t>(st.stx_size);

@@ -21,8 +21,9 @@ struct FileInfo {
   bool compressed = false;  // the file system compresses it
 };
 
-// Opens the file or folder (name resolved) for reading and reads its
-// properties; false, with the error, when it cannot be opened.
+// Opens the file or folder (name resolved) for reading, without waiting, and
+// reads its properties; false, with the error, when it cannot be opened or is
+// neither a regular file nor a folder (a named pipe, a socket, a device).
 bool ReadFileInfo(const std::string& path, FileInfo& info, IoError& error);
 
 }  // namespace platform
