@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +40,10 @@ bool ReadFileInfo(const std::string& path, FileInfo& info, IoError& error) {
   info.directory = S_ISDIR(st.stx_mode);
   info.compressed = (st.stx_attributes_mask & STATX_ATTR_COMPRESSED) &&
                     (st.stx_attributes & STATX_ATTR_COMPRESSED);
+  info.identity.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+  info.identity.inode = st.stx_ino;
+  if (st.stx_mask & STATX_BTIME)
+    info.identity.born = st.stx_btime.tv_sec * std::int64_t{1000000000} + st.stx_btime.tv_nsec;
   return true;
 }
 
