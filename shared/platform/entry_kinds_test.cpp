@@ -39,8 +39,8 @@ class NamedPipe {
     if (!written) return;
     // Read and write: opening the pipe this way does not wait for a reader.
     writer_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (writer_ >= 0) [[maybe_unused]]
-      ssize_t n = write(writer_, written->data(), written->size());
+    if (writer_ < 0) return;
+    [[maybe_unused]] const ssize_t sent = write(writer_, written->data(), written->size());
   }
   ~NamedPipe() { LetGo(); }
   // Ends whatever waits on the pipe: a writer ends a wait in open, and the
@@ -57,12 +57,13 @@ class NamedPipe {
   int writer_ = -1;
 };
 
-// True when call returned by the limit; else the pipe lets it go.
+// True when call returned by the limit; else the pipe lets it go, as often
+// as it waits again.
 bool ReturnsPromptly(const std::function<void()>& call, NamedPipe* pipe) {
   std::future<void> running = std::async(std::launch::async, call);
   if (running.wait_for(kHangLimit) == std::future_status::ready) return true;
-  if (pipe) pipe->LetGo();
-  running.wait();
+  while (running.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    if (pipe) pipe->LetGo();
   return false;
 }
 
