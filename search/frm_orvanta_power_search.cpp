@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/launcher.h"
+#include "foundation/program_log.h"
 #include "frm_date_generator.h"
 #include "frm_search_advanced_options.h"
 #include "platform/events.h"
@@ -203,7 +204,9 @@ void frmOrvantaPowerSearch::runSearch(bool addToResults) {
       platform::DeleteFile(path, ignored);
   }
   WriteSearchRequest(Values(), gFileCriteria);
-  RunServerSearch(gFileCriteria, gFileOutput, gFileConfirm, addToResults);
+  const SearchOutcome outcome =
+      RunServerSearch(gFileCriteria, gFileOutput, gFileConfirm, addToResults);
+  if (!outcome.answered) programLog().log(outcome.failure, 0);
   // Linux has no "start" command: the test run opens its results as OK does.
   LaunchProgram(gFileOutput, false, "");
 }

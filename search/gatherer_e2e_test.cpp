@@ -1,10 +1,14 @@
 // The real Gatherer as the server starts it: a program folder of its own,
 // three paths on its command line, no display.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -52,6 +56,8 @@ class DisplayEnvironment {
 class GathererProgramTest : public ::testing::Test {
  protected:
   GathererProgramTest() {
+    // A search that waits for its results to be writable tries again each second.
+    setenv("ORVANTA_RETRY_SECONDS", "1", 1);
     for (const char* name : {"Gatherer", kWindowProgram}) {
       const std::string built = std::string(ORVANTA_BIN_DIR) + "/" + name;
       std::error_code linked;
@@ -66,20 +72,29 @@ class GathererProgramTest : public ::testing::Test {
               Record("20031030", "Lunch meeting?") + "\r\n");
   }
 
+  ~GathererProgramTest() override { unsetenv("ORVANTA_RETRY_SECONDS"); }
+
   // Runs the program to its end, with no display or the one given (and the Qt
   // platform given), in the working folder given or the installation's; its
   // exit status, or -1 when it had to be killed after a minute.
   int Run(const std::vector<std::string>& arguments, const std::string& display = "",
           const std::string& workingFolder = "", const std::string& qtPlatform = "") {
-    DisplayEnvironment environment(display);
-    if (!qtPlatform.empty()) setenv("QT_QPA_PLATFORM", qtPlatform.c_str(), 1);
-    platform::Spawned child = platform::SpawnProgram(
-        program, arguments, workingFolder.empty() ? install.root : workingFolder);
+    platform::Spawned child = Start(arguments, display, workingFolder, qtPlatform);
     if (!child.started()) return -1;
     int code = -1;
     if (WaitUntil([&] { return platform::ChildEnded(child.pid, &code); })) return code;
     testing_support::KillChild(child.pid);
     return -1;
+  }
+
+  // Starts the program as Run does, without waiting for it.
+  platform::Spawned Start(const std::vector<std::string>& arguments,
+                          const std::string& display = "", const std::string& workingFolder = "",
+                          const std::string& qtPlatform = "") {
+    DisplayEnvironment environment(display);
+    if (!qtPlatform.empty()) setenv("QT_QPA_PLATFORM", qtPlatform.c_str(), 1);
+    return platform::SpawnProgram(program, arguments,
+                                  workingFolder.empty() ? install.root : workingFolder);
   }
 
   // Runs the program as Run does and returns the files that the dynamic
@@ -136,6 +151,12 @@ class GathererProgramTest : public ::testing::Test {
   }
 
   std::string ProgramLog() const { return ReadFile(install.program / "Gatherer.log"); }
+  std::size_t LogLinesWith(const std::string& piece) const {
+    std::size_t count = 0;
+    for (const std::string& line : testing_support::ReadLines(install.program / "Gatherer.log"))
+      if (line.find(piece) != std::string::npos) ++count;
+    return count;
+  }
 
   search_test::SearchInstallation install;
   const std::string program = install.program / "Gatherer";
@@ -341,17 +362,197 @@ TEST_F(GathererProgramTest, PathsInOneUserFolderOrTheProgramFolderAreSearched) {
   }
 }
 
-TEST_F(GathererProgramTest, ResultsThatCannotBeWrittenEndTheRunWithAFailure) {
-  WriteFile(criteria, "[search]\r\ndetail=lunch\r\n");
+// The limit on file sizes of the programs started while it lives: a disk
+// that is full for them, until it is lifted. SIGXFSZ is ignored, and stays
+// so in them, so that a write past the limit fails as on a full disk rather
+// than ending the program.
+class FullDisk {
+ public:
+  explicit FullDisk(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+
+  // Gives a program started meanwhile the room of the test again.
+  static bool Lift(pid_t started) {
+    rlimit own{};
+    return getrlimit(RLIMIT_FSIZE, &own) == 0 && prlimit(started, RLIMIT_FSIZE, &own, nullptr) == 0;
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_ = SIG_DFL;
+};
+
+// Searches whose results cannot be written: the worker waits with them
+// instead of answering them as empty.
+class WaitingSearchTest : public GathererProgramTest {
+ protected:
+  WaitingSearchTest() {
+    // Results far larger than the full disk's room, and the logs far smaller.
+    while (large.size() < (kRoom << 2)) large += Record("20031201", "Report") + "\r\n";
+    install.PutDataFile("D200312.Ann", large);
+    install.WriteIndex({"D200310.Ann", "D200312.Ann"});
+    WriteFile(criteria, kCriteria);
+  }
+  ~WaitingSearchTest() override {
+    if (child_.started()) testing_support::KillChild(child_.pid);
+  }
+
+  // A folder with something in it in place of the results: no rename
+  // replaces it.
+  void BlockTheResults() {
+    std::filesystem::remove(results);
+    std::filesystem::create_directory(results);
+    WriteFile(results + "/inside", "");
+  }
+
+  // With no earlier answer there, as the server hands a search over.
+  void StartSearch(const std::string& output) {
+    std::filesystem::remove(confirmation);
+    std::filesystem::remove(install.program / "Gatherer.log");
+    child_ = Start({criteria + ", " + output + ", " + confirmation});
+    ASSERT_TRUE(child_.started());
+  }
+
+  // Waits until the worker has failed to write its results `tries` times,
+  // and is still there: never confirmed in the meantime.
+  void WaitForFailedTries(std::size_t tries) {
+    bool confirmed = false, ended = false;
+    const bool seen = WaitUntil([&] {
+      confirmed = confirmed || Exists(confirmation);
+      ended = platform::ChildEnded(child_.pid, &exitCode_);
+      return ended || LogLinesWith(kFailed) >= tries;
+    });
+    EXPECT_FALSE(confirmed) << "results that were not written were confirmed";
+    if (ended) child_ = {};
+    ASSERT_FALSE(ended) << "the worker ended with status " << exitCode_
+                        << " instead of waiting to try again\n"
+                        << ProgramLog();
+    ASSERT_TRUE(seen) << "no failed try was logged in a minute\n" << ProgramLog();
+    EXPECT_EQ(ReadFile(criteria), kCriteria) << "the waiting search lost its criteria";
+  }
+
+  // The worker's exit status, or -1 when it has not ended in a minute.
+  int WaitForEnd() {
+    if (!WaitUntil([&] { return platform::ChildEnded(child_.pid, &exitCode_); })) return -1;
+    child_ = {};
+    return exitCode_;
+  }
+
+  static constexpr rlim_t kRoom = 64 << 10;
+  static constexpr const char* kCriteria =
+      "[search]\r\ndetail=*\r\nusers=Ann\r\ndateStart=20031201\r\n";
+  inline static const std::string kFailed = "Gatherer : could not write the results file ";
+  std::string large;
+  platform::Spawned child_;
+  int exitCode_ = -1;
+};
+
+TEST_F(WaitingSearchTest, ResultsThatCannotBeWrittenAreAnsweredOnceTheyCanBe) {
+  const std::string answer =
+      Block(DataHeader(install.DataFile("D200312.Ann")), large + "\r\n") +
+      Block("; ----- Searching Tentative Appointments for .Joanne -----------",
+            Record("20031030", "Lunch meeting?") + "\r\n\r\n");
+  struct Case {
+    const char* what;
+    bool fullDisk;  // else a results name that cannot be replaced
+  } cases[] = {{"a full disk", true}, {"a results name that cannot be replaced", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(install.program / "search.log");
+    WriteFile(criteria, kCriteria);
+    std::optional<FullDisk> fullDisk;
+    if (c.fullDisk)
+      fullDisk.emplace(kRoom);
+    else
+      BlockTheResults();
+    StartSearch(results);
+    fullDisk.reset();  // the test's own room back; the worker keeps its limit
+    // Tried again, calmly: one line a try.
+    WaitForFailedTries(2);
+    if (HasFatalFailure()) return;
+
+    if (c.fullDisk)
+      ASSERT_TRUE(FullDisk::Lift(child_.pid));
+    else
+      std::filesystem::remove_all(results);
+    ASSERT_EQ(WaitForEnd(), 0) << ProgramLog();
+    EXPECT_TRUE(ReadFile(results) == answer) << "the results differ";
+    EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
+    EXPECT_FALSE(Exists(criteria));
+    // Each later try logged only its outcome: the search's own lines once.
+    const std::vector<std::string> lines =
+        testing_support::ReadLines(install.program / "Gatherer.log");
+    const auto firstFailure = std::find_if(lines.begin(), lines.end(), [](const auto& line) {
+      return line.find(kFailed) != std::string::npos;
+    });
+    ASSERT_NE(firstFailure, lines.end());
+    for (auto line = firstFailure; line != lines.end(); ++line)
+      EXPECT_TRUE(line->find(kFailed) != std::string::npos ||
+                  line->find("answered at try") != std::string::npos)
+          << *line;
+    const std::string searchLog = ReadFile(install.program / "search.log");
+    EXPECT_EQ(std::count(searchLog.begin(), searchLog.end(), '\n'), 2) << searchLog;
+  }
+}
+
+TEST_F(WaitingSearchTest, AWaitingSearchEndsWhenItIsNoLongerAskedFor) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> left;  // in the user folder, "." names too
+  } cases[] = {
+      {"its criteria deleted", [&] { std::filesystem::remove(criteria); }, {}},
+      {"a newer search's criteria, the same, in their place",
+       [&] {
+         WriteFile(criteria + ".new", kCriteria);
+         std::filesystem::rename(criteria + ".new", criteria);
+       },
+       {"REQUEST.TXT_IN_PROGRESS"}},
+  };
   const std::string tooLong = folder + std::string(300, 'R');  // no file system takes it
-  EXPECT_EQ(Run({criteria + ", " + tooLong + ", " + confirmation}), 1);
-  EXPECT_NE(ProgramLog().find("Gatherer : could not write the results file " + tooLong +
-                              " - File name too long"),
-            std::string::npos)
-      << ProgramLog();
-  // The search is over all the same: confirmed, and nothing half-written left.
-  EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
-  EXPECT_EQ(RawNames(folder), std::vector<std::string>{"RESULTS.TXT.OK"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(criteria, kCriteria);
+    StartSearch(tooLong);
+    WaitForFailedTries(1);
+    if (HasFatalFailure()) return;
+    EXPECT_NE(ProgramLog().find(kFailed + tooLong + " - File name too long"), std::string::npos)
+        << ProgramLog();
+    c.change();
+    EXPECT_EQ(WaitForEnd(), 1) << "the worker did not end\n" << ProgramLog();
+    EXPECT_NE(ProgramLog().find("Gatherer : " + criteria + " is no longer asked for"),
+              std::string::npos)
+        << ProgramLog();
+    // Nothing confirmed, nothing half-written left, a newer search untouched.
+    EXPECT_EQ(RawNames(folder), c.left);
+    if (!c.left.empty()) {
+      EXPECT_EQ(ReadFile(criteria), kCriteria);
+    }
+  }
+}
+
+TEST_F(WaitingSearchTest, ASignalEndsAWaitingSearch) {
+  BlockTheResults();
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    StartSearch(results);
+    WaitForFailedTries(1);
+    if (HasFatalFailure()) return;
+    kill(child_.pid, signal);
+    EXPECT_NE(WaitForEnd(), -1) << "the waiting worker did not end on the signal";
+    EXPECT_FALSE(Exists(confirmation));
+  }
 }
 
 TEST_F(GathererProgramTest, AKilledSearchLeavesNothingThatPassesForResults) {

@@ -12,12 +12,14 @@
 #include "platform/files.h"
 #include "platform/program.h"
 #include "search_state.h"
-#include "server_search.h"
+#include "search_until_answered.h"
 #include "users/cusers.h"
 
 namespace {
 
 constexpr int kBadCommandLine = 2;
+// The search ended before its results could be written: its criteria went,
+// or a newer search took their place.
 constexpr int kNotAnswered = 1;
 
 void logTiming(const std::string& text) {
@@ -142,8 +144,8 @@ int Main(const std::string& commandLine, GathererWindow* window) {
   gFileConfirm = parts[2];
 
   logTiming("Gatherer starting search");
-  const bool answered = RunServerSearch(gFileCriteria, gFileOutput, gFileConfirm);
+  const bool answered = RunServerSearchUntilAnswered(gFileCriteria, gFileOutput, gFileConfirm);
   logTiming("Gatherer finished search");
-  if (gCriteria.detail.empty()) copyAllData();
+  if (answered && gCriteria.detail.empty()) copyAllData();
   return answered ? 0 : kNotAnswered;
 }

@@ -35,5 +35,9 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 void LoadIniPaths();
 
 // The whole program. window may be null where no window can be shown: the
-// about road then prints the usage. Returns the exit status.
+// about road then prints the usage. Returns the exit status: 0 when the
+// search was answered (or the about window closed), 1 when the search ended
+// unanswered because it was no longer asked for (search_until_answered.h),
+// 2 for a command line that names no search. SIGTERM and SIGINT end a search
+// at once, also while it waits to be tried again.
 int Main(const std::string& commandLine, GathererWindow* window);

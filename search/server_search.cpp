@@ -42,8 +42,9 @@ std::vector<std::string> filesToSearch() {
   return list;
 }
 
-bool resultsNotWritten(const std::string& fileOutput, const std::string& why) {
-  programLog().log("Gatherer : could not write the results file " + fileOutput + " - " + why, 0);
+bool resultsNotWritten(const std::string& fileOutput, const std::string& why,
+                       std::string& failure) {
+  failure = "Gatherer : could not write the results file " + fileOutput + " - " + why;
   removeIfPresent(fileOutput);
   return false;
 }
@@ -52,15 +53,14 @@ bool resultsNotWritten(const std::string& fileOutput, const std::string& why) {
 // complete, so a client never reads a half-written answer; with
 // appendResults the earlier results come first.
 bool writeResults(const std::vector<std::string>& list, const std::string& fileOutput,
-                  bool appendResults) {
+                  bool appendResults, std::string& failure) {
   platform::ReplacingWriter out;
   platform::IoError error;
   if (!out.Open(fileOutput, error, 0, /*keepContent=*/appendResults)) {
-    if (!appendResults) return resultsNotWritten(fileOutput, error.description);
+    if (!appendResults) return resultsNotWritten(fileOutput, error.description, failure);
     // The earlier results stay as they are.
-    programLog().log(
-        "Gatherer : could not read the earlier results " + fileOutput + " - " + error.description,
-        0);
+    failure =
+        "Gatherer : could not read the earlier results " + fileOutput + " - " + error.description;
     return false;
   }
   for (const std::string& path : list) {
@@ -70,22 +70,23 @@ bool writeResults(const std::vector<std::string>& list, const std::string& fileO
   }
   // Results are an answer the client can ask for again, and the server
   // deletes stale answers at its start, so they are not forced to the disk.
-  if (!out.Commit(error, /*flush=*/false)) return resultsNotWritten(fileOutput, error.description);
+  if (!out.Commit(error, /*flush=*/false))
+    return resultsNotWritten(fileOutput, error.description, failure);
   return true;
 }
 
-bool confirm(const std::string& fileConfirm) {
+bool confirm(const std::string& fileConfirm, std::string& failure) {
   platform::IoError error;
   if (platform::ReplaceFile(fileConfirm, "Whew\r\n", error)) return true;
-  programLog().log(
-      "Gatherer : could not write the confirmation " + fileConfirm + " - " + error.description, 0);
+  failure =
+      "Gatherer : could not write the confirmation " + fileConfirm + " - " + error.description;
   return false;
 }
 
 }  // namespace
 
-bool RunServerSearch(const std::string& fileCriteria, const std::string& fileOutput,
-                     const std::string& fileConfirm, bool appendResults) {
+SearchOutcome RunServerSearch(const std::string& fileCriteria, const std::string& fileOutput,
+                              const std::string& fileConfirm, bool appendResults) {
   // Nothing of an earlier answer may pass for this one's. Without an old
   // results file the finished one is renamed into an empty place, which also
   // spares the file system the flush it makes when a rename replaces a file.
@@ -98,11 +99,16 @@ bool RunServerSearch(const std::string& fileCriteria, const std::string& fileOut
     list = filesToSearch();
     if (list.empty()) programLog().log("NO FILES TO SEARCH", 0);
   }
-  const bool written = list.empty() || writeResults(list, fileOutput, appendResults);
-  const bool confirmed = confirm(fileConfirm);
+  SearchOutcome outcome;
+  // Nothing written means nothing found to a client: a search whose results
+  // are missing is not confirmed, and keeps its criteria for another try.
+  if (!list.empty() && !writeResults(list, fileOutput, appendResults, outcome.failure))
+    return outcome;
+  if (!confirm(fileConfirm, outcome.failure)) return outcome;
+  outcome.answered = true;
 
   platform::DoEvents();
   platform::IoError ignored;
   platform::DeleteFile(fileCriteria, ignored);
-  return written && confirmed;
+  return outcome;
 }

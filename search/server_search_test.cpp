@@ -190,13 +190,51 @@ TEST_F(RunServerSearchTest, AListedFileThatCannotBeReadDoesNotStopTheSearch) {
   EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
 }
 
-TEST_F(RunServerSearchTest, AResultsFolderThatCannotBeWrittenStillGetsNoResultsButAConfirmation) {
+TEST_F(RunServerSearchTest, ResultsThatCannotBeWrittenAreNeverConfirmedAndTheSearchStays) {
   install.WriteIndex({"D200310.Bob"});
-  SequenceLog log;
-  RunServerSearch(install.WriteCriteria("report"), install.root + "missing/RESULTS.TXT",
-                  confirmation);
-  EXPECT_TRUE(log.Has("Gatherer : could not write the results file "));
-  EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
+  const std::string answer =
+      Block(DataHeader(install.DataFile("D200310.Bob")), Record("20031020", "Report") + "\r\n");
+  // A folder with something in it: no rename replaces it.
+  auto inTheWay = [](const std::string& name) {
+    std::filesystem::remove(name);
+    std::filesystem::create_directory(name);
+    WriteFile(name + "/inside", "");
+  };
+  const std::string missing = folder + "missing/";
+  struct Case {
+    const char* what;
+    std::string output;  // the results file asked for
+    std::function<void()> fault, cure;
+    const char* failure;
+  } cases[] = {
+      {"a results folder that is missing", missing + "RESULTS.TXT", [] {},
+       [&] { std::filesystem::create_directory(missing); },
+       "Gatherer : could not write the results file "},
+      {"a results name taken by a folder", results, [&] { inTheWay(results); },
+       [&] { std::filesystem::remove_all(results); },
+       "Gatherer : could not write the results file "},
+      {"a confirmation name taken by a folder", results, [&] { inTheWay(confirmation); },
+       [&] { std::filesystem::remove_all(confirmation); },
+       "Gatherer : could not write the confirmation "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.fault();
+    const std::string criteria = install.WriteCriteria("report");
+    SearchOutcome outcome = RunServerSearch(criteria, c.output, confirmation);
+    EXPECT_FALSE(outcome.answered);
+    EXPECT_EQ(outcome.failure.rfind(c.failure, 0), 0u) << outcome.failure;
+    EXPECT_TRUE(Exists(criteria)) << "the search must stay to be tried again";
+    EXPECT_FALSE(platform::FileExists(confirmation)) << "an unwritten answer was confirmed";
+
+    // Once the cause is gone, the next try answers.
+    c.cure();
+    outcome = RunServerSearch(criteria, c.output, confirmation);
+    EXPECT_TRUE(outcome.answered) << outcome.failure;
+    EXPECT_EQ(ReadFile(c.output), answer);
+    EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
+    EXPECT_FALSE(Exists(criteria));
+  }
 }
 
 }  // namespace

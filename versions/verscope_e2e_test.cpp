@@ -1,11 +1,13 @@
 // The real Verscope in a program folder of its own, offscreen and
-// unattended: its boxes go to dialogs.log, it writes nothing else, and it
-// ends with status 0 on SIGTERM or SIGINT; without any display it says so and
-// ends with status 2.
+// unattended: its boxes go to dialogs.log, it writes nothing else, a named
+// pipe in a program's place does not stop its list, and it ends with status
+// 0 on SIGTERM or SIGINT; without any display it says so and ends with
+// status 2.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +109,19 @@ class VerscopeProgramTest : public ::testing::Test {
     return true;
   }
 
+  // Waits for the box of each program that cannot be read, and checks that
+  // there are no others; otherwise says what it means when they do not come.
+  void ExpectUnreadablePrograms(std::size_t count, const std::string& otherwise) {
+    ASSERT_TRUE(WaitForLines(folder / "dialogs.log", count))
+        << otherwise << "\ndialogs.log: " << ReadFile(folder / "dialogs.log")
+        << "\nstandard error: " << ReadFile(errors);
+    const std::vector<std::string> lines = Lines(folder / "dialogs.log");
+    EXPECT_EQ(lines.size(), count);
+    for (const std::string& line : lines)
+      EXPECT_NE(line.find(", Verscope, Verscope, Can't open the file, OK"), std::string::npos)
+          << line;
+  }
+
   std::set<std::string> FolderNames() const {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
@@ -131,18 +146,26 @@ TEST_F(VerscopeProgramTest, UnattendedItLogsAWarningPerMissingProgramAndEndsOnAS
     Start({"DISPLAY", "WAYLAND_DISPLAY"}, {"QT_QPA_PLATFORM=offscreen", "ORVANTA_UNATTENDED=1"},
           {"these", "are", "ignored"});
     // The five programs other than itself are missing.
-    ASSERT_TRUE(WaitForLines(folder / "dialogs.log", 5))
-        << "dialogs.log: " << ReadFile(folder / "dialogs.log")
-        << "\nstandard error: " << ReadFile(errors);
-    const std::vector<std::string> lines = Lines(folder / "dialogs.log");
-    EXPECT_EQ(lines.size(), 5u);
-    for (const std::string& line : lines)
-      EXPECT_NE(line.find(", Verscope, Verscope, Can't open the file, OK"), std::string::npos)
-          << line;
+    ExpectUnreadablePrograms(5, "");
+    if (HasFatalFailure()) return;
     Signal(signal);
     EXPECT_EQ(WaitForEnd(), 0) << "standard error: " << ReadFile(errors);
     EXPECT_EQ(FolderNames(), (std::set<std::string>{"Verscope", "dialogs.log"}));
   }
+}
+
+TEST_F(VerscopeProgramTest, AProgramFileThatIsANamedPipeDoesNotStopTheList) {
+  for (const char* name : {"OrvantaServer", "Outfitter", "Indexer"})
+    versions_test::PlaceProgram(name, folder / name);
+  // Nobody writes to it: an open that waits for a writer waits for ever.
+  ASSERT_EQ(mkfifo((folder / "Gatherer").c_str(), 0755), 0);
+  Start({"DISPLAY", "WAYLAND_DISPLAY"}, {"QT_QPA_PLATFORM=offscreen", "ORVANTA_UNATTENDED=1"});
+  // A box for the pipe, then one for Monitor, which is missing and listed
+  // after it.
+  ExpectUnreadablePrograms(2, "the list stopped at the pipe in place of Gatherer");
+  if (HasFatalFailure()) return;
+  Signal(SIGTERM);
+  EXPECT_EQ(WaitForEnd(), 0) << "standard error: " << ReadFile(errors);
 }
 
 TEST_F(VerscopeProgramTest, WithoutADisplayItSaysSoAndEnds) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +13,8 @@ namespace platform {
 
 bool ReadFileInfo(const std::string& path, FileInfo& info, IoError& error) {
   const std::string name = ResolveName(path);
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a named pipe without a writer must not stall the open.
+  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = MakeIoError(errno, name);
     return false;
@@ -25,6 +27,10 @@ bool ReadFileInfo(const std::string& path, FileInfo& info, IoError& error) {
     error = MakeIoError(code, name);
     return false;
   }
+  if (!S_ISREG(st.stx_mode) && !S_ISDIR(st.stx_mode)) {
+    error = MakeIoError(EINVAL, name);
+    return false;
+  }
   info.size = static_cast<std::int64_t>(st.stx_size);
   info.accessed = st.stx_atime.tv_sec;
   info.modified = st.stx_mtime.tv_sec;
@@ -34,6 +40,10 @@ bool ReadFileInfo(const std::string& path, FileInfo& info, IoError& error) {
   info.directory = S_ISDIR(st.stx_mode);
   info.compressed = (st.stx_attributes_mask & STATX_ATTR_COMPRESSED) &&
                     (st.stx_attributes & STATX_ATTR_COMPRESSED);
+  info.identity.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+  info.identity.inode = st.stx_ino;
+  if (st.stx_mask & STATX_BTIME)
+    info.identity.born = st.stx_btime.tv_sec * std::int64_t{1000000000} + st.stx_btime.tv_nsec;
   return true;
 }
 

@@ -98,10 +98,15 @@ FileKind KindOfFile(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return FileKind::Missing;
   if (S_ISDIR(st.st_mode)) return FileKind::Folder;
+  // A pipe, a socket or a device is nothing to run, and is not read: a pipe
+  // would stall the read.
+  if (!S_ISREG(st.st_mode)) return FileKind::Document;
   if (access(path.c_str(), X_OK) == 0 && (st.st_mode & 0111)) return FileKind::Program;
   char head[4] = {};
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  ssize_t n = fd >= 0 ? read(fd, head, sizeof head) : 0;
+  // O_NONBLOCK and the second look: the name may lead to a pipe by now.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ssize_t n =
+      fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read(fd, head, sizeof head) : 0;
   if (fd >= 0) close(fd);
   bool looksLikeProgram =
       (n >= 2 && head[0] == '#' && head[1] == '!') || (n == 4 && std::memcmp(head,

@@ -25,8 +25,10 @@ constexpr std::uint64_t kMaxSectionTable = 4 * 1024 * 1024;
 
 class OpenFile {
  public:
+  // O_NONBLOCK: a named pipe in a program's place must not stall the open;
+  // Size() then turns it down.
   explicit OpenFile(const std::string& path)
-      : fd_(open(ResolveName(path).c_str(), O_RDONLY | O_CLOEXEC)) {}
+      : fd_(open(ResolveName(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
   ~OpenFile() {
     if (fd_ >= 0) close(fd_);
   }
