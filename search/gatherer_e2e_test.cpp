@@ -1,6 +1,7 @@
 // The real Gatherer as the server starts it: a program folder of its own,
 // three paths on its command line, no display.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -463,26 +464,31 @@ TEST_F(WaitingSearchTest, ResultsThatCannotBeWrittenAreAnsweredOnceTheyCanBe) {
       Block(DataHeader(install.DataFile("D200312.Ann")), large + "\r\n") +
       Block("; ----- Searching Tentative Appointments for .Joanne -----------",
             Record("20031030", "Lunch meeting?") + "\r\n\r\n");
+  enum class Cause { FullDisk, FolderInThePlace, PipeInThePlace };
   struct Case {
     const char* what;
-    bool fullDisk;  // else a results name that cannot be replaced
-  } cases[] = {{"a full disk", true}, {"a results name that cannot be replaced", false}};
+    Cause cause;
+  } cases[] = {{"a full disk", Cause::FullDisk},
+               {"a results name that cannot be replaced", Cause::FolderInThePlace},
+               {"a pipe in place of the results", Cause::PipeInThePlace}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(install.program / "search.log");
     WriteFile(criteria, kCriteria);
     std::optional<FullDisk> fullDisk;
-    if (c.fullDisk)
-      fullDisk.emplace(kRoom);
-    else
-      BlockTheResults();
+    if (c.cause == Cause::FullDisk) fullDisk.emplace(kRoom);
+    if (c.cause == Cause::FolderInThePlace) BlockTheResults();
+    if (c.cause == Cause::PipeInThePlace) {
+      std::filesystem::remove(results);
+      ASSERT_EQ(mkfifo(results.c_str(), 0600), 0);
+    }
     StartSearch(results);
     fullDisk.reset();  // the test's own room back; the worker keeps its limit
     // Tried again, calmly: one line a try.
     WaitForFailedTries(2);
     if (HasFatalFailure()) return;
 
-    if (c.fullDisk)
+    if (c.cause == Cause::FullDisk)
       ASSERT_TRUE(FullDisk::Lift(child_.pid));
     else
       std::filesystem::remove_all(results);
@@ -504,6 +510,20 @@ TEST_F(WaitingSearchTest, ResultsThatCannotBeWrittenAreAnsweredOnceTheyCanBe) {
     const std::string searchLog = ReadFile(install.program / "search.log");
     EXPECT_EQ(std::count(searchLog.begin(), searchLog.end(), '\n'), 2) << searchLog;
   }
+}
+
+// A pipe in place of the confirmation is never written to, nor waited on.
+TEST_F(WaitingSearchTest, APipeInPlaceOfTheConfirmationWaitsForItsFile) {
+  child_ = Start({criteria + ", " + results + ", " + confirmation});
+  ASSERT_EQ(mkfifo(confirmation.c_str(), 0600), 0);
+  ASSERT_TRUE(child_.started());
+  const std::string failed = "Gatherer : could not write the confirmation " + confirmation;
+  ASSERT_TRUE(WaitUntil([&] { return ProgramLog().find(failed) != std::string::npos; }))
+      << ProgramLog();
+  EXPECT_TRUE(std::filesystem::is_fifo(confirmation));
+  std::filesystem::remove(confirmation);
+  ASSERT_EQ(WaitForEnd(), 0) << ProgramLog();
+  EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
 }
 
 TEST_F(WaitingSearchTest, AWaitingSearchEndsWhenItIsNoLongerAskedFor) {
