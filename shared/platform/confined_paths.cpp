@@ -124,6 +124,8 @@ std::string RootOf(const std::string& path, const Roots* roots, std::string& spe
   if (!roots) return "";
   for (const std::string& root : roots->spellings) {
     if (!StartsBelow(spelled, root, rest)) continue;
+    const bool dotted = rest.starts_with('.') || rest.find("/.") != std::string::npos;
+    if (!dotted) return root;
     spelled = WithoutDots(spelled);
     for (const std::string& again : roots->spellings)
       if (StartsBelow(spelled, again, rest)) return again;

@@ -126,9 +126,11 @@ class Completion {
 
 }  // namespace
 
-DIR* OpenFolder(const std::string& folder, bool& confined, int& error) {
+namespace {
+
+DIR* OpenReached(const std::string& folder, bool resolveCase, bool& confined, int& error) {
   Place place;
-  if ((error = place.Reach(folder.empty() ? "." : folder)) != 0) return nullptr;
+  if ((error = place.Reach(folder.empty() ? "." : folder, resolveCase)) != 0) return nullptr;
   confined = place.confined();
   const int opened =
       openat(place.folder(), place.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | place.NoFollow());
@@ -143,6 +145,15 @@ DIR* OpenFolder(const std::string& folder, bool& confined, int& error) {
     close(opened);
   }
   return dir;
+}
+
+}  // namespace
+
+DIR* OpenFolder(const std::string& folder, bool& confined, int& error) {
+  // The name as spelled first: a scan opens every user folder, every time.
+  DIR* dir = OpenReached(folder, /*resolveCase=*/false, confined, error);
+  if (dir || error != ENOENT) return dir;
+  return OpenReached(folder, /*resolveCase=*/true, confined, error);
 }
 
 int ReadFolder(const std::string& folder, const std::function<bool(std::string_view)>& keep,
