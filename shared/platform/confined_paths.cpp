@@ -64,13 +64,14 @@ Confinement& State() {
 }
 
 // The users folder as found when it was last asked for, or found again when
-// the setting has changed or a refresh asked for it.
+// the setting has changed, a refresh asked for it, or it was not there (the
+// setup program makes it).
 std::shared_ptr<const Roots> CurrentRoots() {
   Confinement& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   if (!state.folder) return nullptr;
   std::string asked = state.folder();
-  if (!state.roots || asked != state.asked) {
+  if (!state.roots || asked != state.asked || state.roots->descriptor < 0) {
     state.roots = std::make_shared<const Roots>(asked);
     state.asked = std::move(asked);
   }

@@ -259,6 +259,16 @@ TEST_F(ConfinedTest, PlainFilesAndFoldersWorkAsEverywhere) {
   EXPECT_FALSE(fs::equivalent(Ann("USERS.TXT"), outside + "linked"));
 }
 
+// A users folder made after a path below it was first looked at is found.
+TEST_F(ConfinedTest, AUsersFolderMadeLaterIsFound) {
+  fs::remove_all(users);
+  EXPECT_FALSE(FolderExists(users + "Ann"));
+  EXPECT_TRUE(MakeFolder(users));
+  EXPECT_TRUE(MakeFolder(users + "Ann"));
+  IoError error;
+  EXPECT_TRUE(ReplaceFile(Ann("sample-orvanta.ini"), "[settings]\r\n", error)) << error.description;
+}
+
 // Outside the users folder the installation's own links still lead where
 // they point, and a pipe still never blocks.
 TEST_F(ConfinedTest, OutsideTheUsersFolderLinksAreFollowedAndPipesRefused) {
