@@ -82,8 +82,8 @@ void logUnknownInvitee(const std::string& userName) {
 }  // namespace
 
 bool cDiaryServer::ReadChangeRequest(const std::string& requestFile, const cUser& sender) {
-  // No longer wait here for a file that another program holds: the request
-  // is kept and tried again after a pause, and the other users are answered
+  // A file that another program holds is not waited for: the request is
+  // kept and tried again after a pause, and the other users are answered
   // meanwhile.
   cFileIO request;
   request.init(requestFile);
