@@ -514,8 +514,8 @@ TEST_F(WaitingSearchTest, ResultsThatCannotBeWrittenAreAnsweredOnceTheyCanBe) {
 
 // A pipe in place of the confirmation is never written to, nor waited on.
 TEST_F(WaitingSearchTest, APipeInPlaceOfTheConfirmationWaitsForItsFile) {
-  child_ = Start({criteria + ", " + results + ", " + confirmation});
   ASSERT_EQ(mkfifo(confirmation.c_str(), 0600), 0);
+  child_ = Start({criteria + ", " + results + ", " + confirmation});
   ASSERT_TRUE(child_.started());
   const std::string failed = "Gatherer : could not write the confirmation " + confirmation;
   ASSERT_TRUE(WaitUntil([&] { return ProgramLog().find(failed) != std::string::npos; }))
