@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kNodeNumber = Qt::UserRole;
-constexpr int kNameBytes = Qt::UserRole;
+constexpr int kNodeNumber = Qt::UserRole;  // what a tree item carries
+constexpr int kNameBytes = Qt::UserRole;   // what a folder or drive list item carries
 
 QVariant bytes(const std::string& text) { return QByteArray::fromStdString(text); }
 

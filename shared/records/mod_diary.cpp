@@ -37,6 +37,7 @@ std::string sequenceNumber(const std::string& id) {
   return start < end ? id.substr(start, end - start) : "";
 }
 
+// Both are numbers as sequenceNumber gives them.
 bool lessThan(const std::string& number, const std::string& other) {
   if (number.size() != other.size()) return number.size() < other.size();
   return number < other;
