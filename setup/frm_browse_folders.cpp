@@ -18,7 +18,10 @@
 
 namespace {
 
-constexpr int kNodeNumber = Qt::UserRole;
+constexpr int kNodeNumber = Qt::UserRole;  // what a tree item carries
+constexpr int kNameBytes = Qt::UserRole;   // what a folder or drive list item carries
+
+QVariant bytes(const std::string& text) { return QByteArray::fromStdString(text); }
 
 // The folder as the picker shows it, ending in "/".
 std::string shownPath(const std::string& folder) {
@@ -91,7 +94,7 @@ void frmBrowseFolders::Form_Load() {
   loadDriveTree();
   gTreeBaseCount = NodeCount();
   lblMessage->setText("Set your Load options, then click any drive.");
-  lblFullPath->setText(toQString(dir1Folder_));
+  showFullPath(dir1Folder_);
 }
 
 int frmBrowseFolders::AddNode(int parent, const FolderNode& node) {
@@ -113,7 +116,7 @@ void frmBrowseFolders::loadDriveTree() {
     const int image = getDriveImageIndex(drive);
     const int node = AddNode(top, {drive.folder + "Dir", drive.folder, drive.folder, image, image});
     items_[node]->setExpanded(true);
-    Drive1->addItem(toQString(drive.folder));
+    Drive1->addItem(toQString(drive.folder), bytes(drive.folder));
   }
 }
 
@@ -149,7 +152,7 @@ void frmBrowseFolders::tvwControl_NodeClick(int node) {
   lblMessage->setText(QString("Total folders displayed : %1").arg(NodeCount() - gTreeBaseCount));
   const std::string path = clicked.folder.empty() ? clicked.text + "/" : shownPath(clicked.folder);
   setFile1Folder(path);
-  lblFullPath->setText(toQString(path));
+  showFullPath(path);
   loading_ = false;
 }
 
@@ -159,7 +162,10 @@ void frmBrowseFolders::setDir1Folder(const std::string& folder) {
   Dir1->clear();
   std::vector<std::string> names;
   platform::ListSubFolders(dir1Folder_, names);
-  for (const std::string& name : names) Dir1->addItem(toQString(name));
+  for (const std::string& name : names) {
+    auto* item = new QListWidgetItem(toQString(name), Dir1);
+    item->setData(kNameBytes, bytes(name));
+  }
 }
 
 void frmBrowseFolders::setFile1Folder(const std::string& folder) {
@@ -167,18 +173,26 @@ void frmBrowseFolders::setFile1Folder(const std::string& folder) {
   for (const std::string& name : platform::ListFiles(folder)) File1->addItem(toQString(name));
 }
 
-void frmBrowseFolders::Drive1_Change() { setDir1Folder(fromQString(Drive1->currentText())); }
+void frmBrowseFolders::showFullPath(const std::string& path) {
+  fullPath_ = path;
+  lblFullPath->setText(toQString(path));
+}
+
+void frmBrowseFolders::Drive1_Change() {
+  setDir1Folder(Drive1->currentData().toByteArray().toStdString());
+}
 
 void frmBrowseFolders::Dir1_Click() {
   if (!Dir1->currentItem()) return;
-  setDir1Folder(shownPath(dir1Folder_) + fromQString(Dir1->currentItem()->text()));
-  lblFullPath->setText(toQString(dir1Folder_));
+  setDir1Folder(shownPath(dir1Folder_) +
+                Dir1->currentItem()->data(kNameBytes).toByteArray().toStdString());
+  showFullPath(dir1Folder_);
 }
 
 void frmBrowseFolders::cmdOK_Click() {
   // The machine itself is no folder.
   if (chosen_ == 0) return;
-  gBrowsePath = fromQString(lblFullPath->text());
+  gBrowsePath = fullPath_;
   accept();
 }
 

@@ -47,11 +47,15 @@ class frmBrowseFolders : public QDialog, public FolderTree {
   static int getDriveImageIndex(const platform::Drive& drive);
   void setDir1Folder(const std::string& folder);
   void setFile1Folder(const std::string& folder);
+  void showFullPath(const std::string& path);
 
   std::vector<QIcon> ImageList1;  // pictures 1 to 9
   std::vector<FolderNode> nodes_;
   std::vector<QTreeWidgetItem*> items_;
   std::string dir1Folder_;
+  // The folder lblFullPath shows, as its bytes: a name that is not UTF-8
+  // would not come back whole from the label's text.
+  std::string fullPath_;
   int chosen_ = -1;  // the node clicked last
   bool loading_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/drives.h"
 #include "platform/events.h"
+#include "qtplatform/qt_text.h"
 #include "setup_test_support.h"
 
 namespace {
@@ -130,6 +131,44 @@ TEST_F(PickerTest, AFolderThatCannotBeListedAddsNothing) {
   EXPECT_TRUE(Children(picker, ram).empty());
   EXPECT_EQ(picker.lblMessage->text(), "Total folders displayed : 0");
   EXPECT_EQ(picker.lblFullPath->text().toStdString(), tree / "ram/");
+}
+
+// A folder name that is not valid UTF-8 is shown as best it can be; the
+// folder returned is the one on disk, byte for byte.
+TEST_F(PickerTest, OkReturnsThePickedFolderByteForByte) {
+  const std::string name = "caf\xe9 \xff";
+  const std::string folder = tree / "disk/" + name;
+  std::filesystem::create_directory(folder);
+  struct Case {
+    const char* how;
+    std::string start;
+    std::function<void(frmBrowseFolders&)> pick;
+    std::string result;
+  } cases[] = {
+      {"its tree node", tree / "disk",
+       [&](frmBrowseFolders& p) {
+         p.tvwControl_NodeClick(NodeOf(p, tree / "disk"));
+         p.tvwControl_NodeClick(NodeOf(p, folder));
+       },
+       folder + "/"},
+      {"the folder list", tree / "disk",
+       [&](frmBrowseFolders& p) {
+         const auto found = p.Dir1->findItems(toQString(name), Qt::MatchExactly);
+         ASSERT_EQ(found.size(), 1);
+         p.Dir1->setCurrentItem(found[0]);
+         p.Dir1_Click();
+       },
+       folder},
+      {"the start folder", folder, [](frmBrowseFolders&) {}, folder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    gBrowsePath = c.start;
+    frmBrowseFolders picker;
+    c.pick(picker);
+    picker.cmdOK_Click();
+    EXPECT_EQ(gBrowsePath, c.result);
+  }
 }
 
 TEST_F(PickerTest, WhatOkAndCancelReturn) {

@@ -1,6 +1,7 @@
 #include "frm_setup_server_startup.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <filesystem>
 #include <set>
@@ -129,12 +130,35 @@ TEST_F(ChecklistTest, TheUsersStepGivesEveryUserAFolderAndClientSettings) {
 
 TEST_F(ChecklistTest, ACancelledUsersWindowChangesNothing) {
   Install({"Alice"});
-  frmSetupServerStartup window;
-  WhenShown<frmUsers>([](frmUsers& shown) { shown.close(); });
-  window.cmdOption_Click(2);
-  EXPECT_TRUE(std::filesystem::is_empty(users));
-  EXPECT_FALSE(Exists(data + "CUSERS.TXT"));
-  EXPECT_EQ(Ticks(window), (std::vector<bool>{false, true, false, false, false}));
+  const std::string database = ReadFile(data + "users.txt");
+  setUserEditWindow([](UserEditForm&) { gCancelled = false; });
+  const std::pair<const char*, std::function<void(frmUsers&)>> waysOut[] = {
+      {"close button", [](frmUsers& shown) { shown.close(); }},
+      {"Cancel", [](frmUsers& shown) { shown.cmdCancel_Click(); }},
+      {"Escape",
+       [](frmUsers& shown) {
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(shown.focusWidget() ? shown.focusWidget() : &shown, &press);
+       }},
+  };
+  for (const auto& [name, leave] : waysOut) {
+    frmSetupServerStartup window;
+    WhenShown<frmUsers>([this, &leave](frmUsers& shown) {
+      dialogs.QueueInput("Eve");
+      shown.cmdAdd_Click();
+      leave(shown);
+      if (shown.isVisible()) {
+        ADD_FAILURE() << "the users window is still open";
+        shown.done(QDialog::Rejected);
+      }
+    });
+    window.cmdOption_Click(2);
+    EXPECT_EQ(ReadFile(data + "users.txt"), database) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(users)) << name;
+    EXPECT_FALSE(Exists(data + "CUSERS.TXT")) << name;
+    EXPECT_EQ(Ticks(window), (std::vector<bool>{false, true, false, false, false})) << name;
+  }
+  setUserEditWindow(nullptr);
 }
 
 TEST_F(ChecklistTest, ExitEndsTheProgramAndOtherIndexesDoNothing) {

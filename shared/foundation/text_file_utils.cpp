@@ -1,6 +1,7 @@
 #include "text_file_utils.h"
 
 #include "platform/dialogs.h"
+#include "platform/file_info.h"
 #include "platform/files.h"
 #include "platform/program.h"
 #include "program_log.h"
@@ -50,20 +51,52 @@ bool sourceExists(const std::string& source) {
   return false;
 }
 
+// Keeps the destination as it is now under the backup's name; failures do
+// not matter (there may be no destination yet). A second name of its file
+// costs nothing and becomes the old version's only name once the copy renames
+// the new one into place. A destination that another program holds cannot be
+// replaced, nor could its second name be parted from it afterwards, so its
+// backup is a copy from the start.
+void backUp(const std::string& destination, const std::string& backup) {
+  if (!platform::FileExists(destination)) return;
+  platform::IoError error;
+  platform::LockedFile probe;
+  const bool free = probe.Open(destination, platform::OpenMode::Hold, error);
+  probe.Close();
+  if (free)
+    platform::LinkOrCopyFile(destination, backup, error);
+  else
+    platform::CopyFile(destination, backup, error);
+}
+
+// Where the copy did not replace the destination (it failed, or the source
+// was the destination's file already), a backup that is still a second name
+// of the destination's file becomes a file of its own: a later write to the
+// destination would change it too.
+void keepBackupApart(const std::string& destination, const std::string& backup) {
+  platform::FileInfo now, kept;
+  platform::IoError error;
+  if (!platform::ReadFileInfo(destination, now, error) ||
+      !platform::ReadFileInfo(backup, kept, error) || !(now.identity == kept.identity))
+    return;
+  if (platform::DeleteFile(backup, error) && platform::CopyFile(destination, backup, error)) return;
+  programLog().log("SafeFileCopy could not keep the backup " + backup + " apart from " +
+                       destination + ": " + error.description,
+                   0);
+}
+
 }  // namespace
 
 bool SafeFileCopy(const std::string& source, const std::string& destination, bool noBackup,
                   bool showError, bool flush) {
+  const std::string backup = destination + ".BAK";
+  if (!noBackup) backUp(destination, backup);
   platform::IoError error;
-  if (!noBackup) {
-    // There may be no destination yet: failures here do not matter. A ".BAK"
-    // is never written again and the destination is replaced by renaming, so
-    // a second name of its file keeps the old version as well as a copy.
-    if (platform::FileExists(destination))
-      platform::LinkOrCopyFile(destination, destination + ".BAK", error);
-  }
-  if (!sourceExists(source)) return false;
-  if (platform::CopyFile(source, destination, error, flush)) return true;
+  const bool there = sourceExists(source);
+  const bool copied = there && platform::CopyFile(source, destination, error, flush);
+  if (!noBackup) keepBackupApart(destination, backup);
+  if (copied) return true;
+  if (!there) return false;  // logged already
   return copyFailed(source, destination, showError);
 }
 

@@ -12,8 +12,10 @@ void SaveTextFile(const std::string& fileName, const std::string& text);
 // atomically. A failure is shown and logged; true when the file was written.
 bool SaveFileContent(const std::string& fileName, const std::string& content);
 // Copies source over destination, first keeping the old destination as
-// destination + ".BAK" unless noBackup. The destination is never lost: the
-// copy lands under a temporary name first. A file is never copied onto itself.
+// destination + ".BAK" unless noBackup; once the call returns, the ".BAK" is a
+// file of its own, whatever became of the copy. The destination is never
+// lost: the copy lands under a temporary name first. A file is never copied
+// onto itself.
 // True when the destination now holds the source. flush=false is for copies
 // that are rewritten again and again (see platform::CopyFile).
 bool SafeFileCopy(const std::string& source, const std::string& destination, bool noBackup,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "foundation/test_support.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -104,6 +106,48 @@ TEST_F(SafeFileCopyTest, FailedCopyKeepsTheDestinationAndReportsEverywhere) {
   EXPECT_EQ(dialogs.messages[0].title, "Error in SafeFileCopy");
   EXPECT_EQ(dialogs.messages[0].text, "Error copying the file \r\n" + (program / "source.txt") +
                                           "  to \r\n" + (program / "dest.txt"));
+}
+
+// The backup may start as a second name of the destination's file; whatever
+// becomes of the copy, a later write to the destination must not reach it.
+TEST_F(SafeFileCopyTest, TheBackupNeverSharesLaterWritesToTheDestination) {
+  const std::string source = program / "source.txt";
+  const std::string dest = program / "dest.txt";
+  const std::string linked = program / "linked.txt";  // another name of dest's file
+  const std::string backup = dest + ".BAK";
+  struct Case {
+    const char* what;
+    std::string from;
+    std::string held;  // by another program meanwhile, when not empty
+    platform::OpenMode heldAs;
+    bool copied;
+  } cases[] = {
+      {"copied", source, "", {}, true},
+      {"the source is missing", program / "missing.txt", "", {}, false},
+      {"the source is the destination", dest, "", {}, false},
+      {"the source is another name of the destination", linked, "", {}, true},
+      {"another program reads the destination", source, dest, platform::OpenMode::Read, false},
+      {"another program writes the source", source, source, platform::OpenMode::Append, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : {source, dest, backup, linked}) std::filesystem::remove(name);
+    WriteFile(source, "new");
+    WriteFile(dest, "old");
+    WriteFile(backup, "older");
+    std::filesystem::create_hard_link(dest, linked);
+    platform::IoError error;
+    {
+      platform::LockedFile holder;
+      if (!c.held.empty()) {
+        ASSERT_TRUE(holder.Open(c.held, c.heldAs, error)) << error.description;
+      }
+      EXPECT_EQ(SafeFileCopy(c.from, dest, false, false), c.copied);
+    }
+    EXPECT_EQ(ReadFile(backup), "old");
+    ASSERT_TRUE(platform::AppendLine(dest, "later", error)) << error.description;
+    EXPECT_EQ(ReadFile(backup), "old");
+  }
 }
 
 TEST_F(SafeFileCopyTest, CopyOntoItselfLeavesTheFileAlone) {

@@ -89,14 +89,16 @@ KeyPlace FindKey(const std::vector<std::string>& lines, std::string_view section
 }
 
 // A line break in any part, a "]" in the section or a key that would read back
-// as something else would change the file's structure; such writes are refused.
+// as something else would change the file's structure; names with blanks
+// around them would be read back without them, so the same name would never
+// find its line again. Such writes are refused.
 bool WritesCleanly(std::string_view section, std::string_view key, std::string_view value) {
   for (std::string_view part : {section, key, value})
     if (part.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
+  if (TrimBlanks(section) != section || TrimBlanks(key) != key) return false;
   if (section.find(']') != std::string_view::npos) return false;
   if (key.find('=') != std::string_view::npos) return false;
-  std::string_view trimmedKey = TrimBlanks(key);
-  if (!trimmedKey.empty() && (trimmedKey.front() == ';' || trimmedKey.front() == '[')) return false;
+  if (!key.empty() && (key.front() == ';' || key.front() == '[')) return false;
   return true;
 }
 

@@ -205,7 +205,8 @@ TEST(Profile, WritingKeepsTheFileNamesCase) {
 }
 
 // A line break or bracket in a name or value would turn into other lines or
-// sections when read back; such writes fail and leave the file alone.
+// sections when read back, and blanks around a name would leave a line that
+// the same name never finds; such writes fail and leave the file alone.
 TEST(Profile, RefusesWritesThatWouldChangeTheFilesStructure) {
   struct Case {
     const char* section;
@@ -219,6 +220,11 @@ TEST(Profile, RefusesWritesThatWouldChangeTheFilesStructure) {
       {"server", "data=Path", "x"},
       {"server", ";dataPath", "x"},
       {"server", "[dataPath", "x"},
+      {"server", " dataPath", "x"},
+      {"server", "dataPath ", "x"},
+      {"server", "\tdataPath", "x"},
+      {" server", "dataPath", "x"},
+      {"server\t", "dataPath", "x"},
   };
   TempFolder folder;
   const std::string file = folder / "settings.ini";
@@ -227,6 +233,9 @@ TEST(Profile, RefusesWritesThatWouldChangeTheFilesStructure) {
   for (const Case& c : cases) {
     EXPECT_FALSE(WriteProfileString(c.section, c.key, c.value, file)) << c.key << c.value;
     EXPECT_EQ(ReadFile(file), before);
+    ProfileText text(before);
+    EXPECT_FALSE(text.Write(c.section, c.key, c.value)) << c.key << c.value;
+    EXPECT_EQ(text.Text(), before);
   }
 }
 

@@ -26,12 +26,32 @@ std::string baseName(const std::string& path) {
   return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-// The number after the date of an identifier, so that 10000 follows 9999.
-long long sequenceNumber(const std::string& id) {
-  long long number = 0;
-  for (std::size_t i = kDateEnd; i < id.size() && id[i] >= '0' && id[i] <= '9'; ++i)
-    if (number < 100000000000000LL) number = number * 10 + (id[i] - '0');
-  return number;
+// The number after the date of an identifier, as its digits without leading
+// zeros ("" for none), so that sequence numbers of any length compare and
+// count on: 10000 follows 9999.
+std::string sequenceNumber(const std::string& id) {
+  std::size_t start = kDateEnd;
+  while (start < id.size() && id[start] == '0') ++start;
+  std::size_t end = start;
+  while (end < id.size() && id[end] >= '0' && id[end] <= '9') ++end;
+  return start < end ? id.substr(start, end - start) : "";
+}
+
+// Both are numbers as sequenceNumber gives them.
+bool lessThan(const std::string& number, const std::string& other) {
+  if (number.size() != other.size()) return number.size() < other.size();
+  return number < other;
+}
+
+std::string plusOne(std::string number) {
+  for (std::size_t i = number.size(); i-- > 0;) {
+    if (number[i] != '9') {
+      ++number[i];
+      return number;
+    }
+    number[i] = '0';
+  }
+  return "1" + number;
 }
 
 // The identifier of a record line: the text before its first separator.
@@ -43,16 +63,16 @@ std::string identifierOf(const std::string& line, const std::string& separator) 
 class HighestID {
  public:
   void Offer(std::string id) {
-    const long long number = sequenceNumber(id);
-    if (!id_.empty() && (number < number_ || (number == number_ && id <= id_))) return;
-    number_ = number;
+    std::string number = sequenceNumber(id);
+    if (!id_.empty() && (lessThan(number, number_) || (number == number_ && id <= id_))) return;
+    number_ = std::move(number);
     id_ = std::move(id);
   }
   const std::string& id() const { return id_; }
 
  private:
   std::string id_;
-  long long number_ = 0;
+  std::string number_;
 };
 
 }  // namespace
@@ -128,8 +148,7 @@ std::string createNextID(const vb::DateTime& recordDate, const std::string& oldI
         "ERROR - txtYear in getUniqueID is less than 4 digits - what the hell is going on here ?");
   const std::string newDate = year + vb::Format(recordDate, "mmdd");
   const std::string oldDate = oldID.substr(1, 8);
-  const long long sequence = oldDate == newDate ? sequenceNumber(oldID) + 1 : 1;
-  std::string padded = std::to_string(sequence);
+  std::string padded = oldDate == newDate ? plusOne(sequenceNumber(oldID)) : "1";
   if (padded.size() < 4) padded.insert(0, 4 - padded.size(), '0');
   const std::string id = oldID.substr(0, 1) + newDate + padded;
   programLog().log("createNextID = " + id, 3);

@@ -85,6 +85,18 @@ TEST_F(ModDiaryTest, IdentifiersFollowTheHighestOfTheDate) {
       {Line("D200303059999") + "\r\n" + Line("D2003030510000") + "\r\n",
        {2003, 3, 5},
        "D2003030510001"},
+      // ... at any length.
+      {Line("D20260301" + std::string(20, '9')) + "\r\n" +
+           Line("D20260301" + std::string("1") + std::string(15, '0')) + "\r\n",
+       {2026, 3, 1},
+       "D20260301" + std::string("1") + std::string(20, '0')},
+      {Line("D20260301" + std::string("1") + std::string(15, '0')) + "\r\n" +
+           Line("D20260301" + std::string(20, '9')) + "\r\n",
+       {2026, 3, 1},
+       "D20260301" + std::string("1") + std::string(20, '0')},
+      {Line("D20260301" + std::string(20, '0') + "12") + "\r\n" + Line("D202603010009") + "\r\n",
+       {2026, 3, 1},
+       "D202603010013"},
       // A heading file: "C" records of the date continue as "C".
       {"ID" + kSep + "DATE" + kSep + "\r\n" + Line("C200303050004") + "\r\n",
        {2003, 3, 5},
@@ -134,6 +146,7 @@ TEST_F(ModDiaryTest, NextIdentifiers) {
       {{2003, 3, 5}, "C200303059999", "C2003030510000"},
       {{2003, 3, 6}, "C200303059999", "C200303060001"},
       {{2003, 3, 5}, "D2003030510000", "D2003030510001"},
+      {{2003, 3, 5}, "D20030305" + std::string(20, '9'), "D200303051" + std::string(20, '0')},
       {{2003, 3, 5}, "D", "D200303050001"},
   };
   for (const auto& c : cases) EXPECT_EQ(createNextID(c.date, c.oldID), c.expected) << c.oldID;

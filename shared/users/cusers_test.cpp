@@ -128,6 +128,34 @@ TEST_F(UsersTest, ASavedDatabaseReadsBackIdentically) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// The comments box has no limit; a record far longer than any old line limit
+// keeps its user and every field.
+TEST_F(UsersTest, ALongRecordLoadsAndSavesWhole) {
+  users.init(data);
+  users.LoadFromDisk(false);
+  std::vector<std::string> fields;
+  for (int i = 1; i <= cUser::kFieldCount; ++i) fields.push_back("f" + std::to_string(i));
+  fields[8] = std::string(40000, 'c') + " end";
+  auto user = std::make_unique<cUser>();
+  user->ImportFieldsFromTextLine(FieldLine(fields), kSep);
+  users.Add(std::move(user), "");
+  users.AddDefault("U02", "Bob", "", "", "bob", "pw", "", "", "", "");
+  users.SaveToDisk("");
+  const std::string saved = ReadFile(data + "users.txt");
+
+  cUsers reloaded;
+  reloaded.init(data);
+  reloaded.LoadFromDisk(true);
+  ASSERT_EQ(reloaded.Count(), 2);
+  EXPECT_TRUE(reloaded.Item(1)->FormatAsText(kSep) == FieldLine(fields))
+      << "the long record came back as " << reloaded.Item(1)->FormatAsText(kSep).size()
+      << " characters with user ID '" << reloaded.Item(1)->UserID << "'";
+  EXPECT_EQ(reloaded.Item(2)->DisplayName, "Bob");
+  reloaded.SaveToDisk("");
+  EXPECT_EQ(ReadFile(data + "users.txt"), saved);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(UsersTest, OldFormatIsReadWithOneConversionMessage) {
   Load(FieldLine({"U01", "Ann"}) + "\r\n" + FieldLine({"U02", "Bob"}) + "\r\n");
   EXPECT_EQ(Names(users), (std::vector<std::string>{"Ann", "Bob"}));

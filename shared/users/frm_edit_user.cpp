@@ -1,6 +1,5 @@
 #include "frm_edit_user.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -218,14 +217,11 @@ void frmEditUser::cmdOK_Click() {
   accept();
 }
 
-void frmEditUser::cmdCancel_Click() {
-  gCancelled = true;
-  reject();
-}
+void frmEditUser::cmdCancel_Click() { reject(); }
 
-void frmEditUser::closeEvent(QCloseEvent* event) {
+void frmEditUser::reject() {
   gCancelled = true;
-  QDialog::closeEvent(event);
+  QDialog::reject();
 }
 
 void frmEditUser::resizeEvent(QResizeEvent* event) {
@@ -237,8 +233,7 @@ void installUserEditWindow() {
   setUserEditWindow([](UserEditForm& form) {
     frmEditUser window;
     window.Fill(form);
-    gCancelled = true;  // Escape and the frame cancel too
-    window.exec();
+    gCancelled = window.exec() != QDialog::Accepted;
     if (!gCancelled) window.ReadInto(form);
   });
 }

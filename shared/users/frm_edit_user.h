@@ -29,6 +29,8 @@ class frmEditUser : public QDialog {
   void Form_Resize();
   void cmdOK_Click();
   void cmdCancel_Click();
+  // Cancel, Escape and the window's close button all end here.
+  void reject() override;
 
   QLabel* lblName;
   QLineEdit *txtDisplayName, *txtLogonName, *txtPassword, *txtConfirm, *txtPathLocal,
@@ -41,8 +43,6 @@ class frmEditUser : public QDialog {
   QPushButton *cmdOK, *cmdCancel;
 
  protected:
-  // Closing the window by its frame is a Cancel.
-  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 };
 

@@ -1,6 +1,5 @@
 #include "frm_users.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QVBoxLayout>
 #include <utility>
@@ -235,12 +234,9 @@ void frmUsers::cmdOK_Click() {
   accept();
 }
 
-void frmUsers::cmdCancel_Click() {
-  gCancelled = true;
-  reject();
-}
+void frmUsers::cmdCancel_Click() { reject(); }
 
-void frmUsers::closeEvent(QCloseEvent* event) {
+void frmUsers::reject() {
   gCancelled = true;
-  QDialog::closeEvent(event);
+  QDialog::reject();
 }

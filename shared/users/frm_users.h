@@ -32,14 +32,13 @@ class frmUsers : public QDialog {
   void cmdUserExport_Click() {}
   void cmdOK_Click();
   void cmdCancel_Click();
+  // Cancel, Escape and the window's close button all end here.
+  void reject() override;
 
   QListWidget* lstUsers;
   QListWidget* tmpList;
   QPushButton *cmdAdd, *cmdEdit, *cmdDelete, *cmdClear, *cmdAutoCreate, *cmdAutoListPC,
       *cmdAutoScan, *cmdUserImport, *cmdUserExport, *cmdOK, *cmdCancel;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void refresh();

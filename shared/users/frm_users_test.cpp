@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 
 #include "foundation/settings_access.h"
 #include "foundation/test_support.h"
@@ -18,6 +20,26 @@ namespace {
 
 using testing_support::Exists;
 using testing_support::WriteFile;
+
+// Escape as the keyboard gives it: to the focused control, from which the
+// window receives it.
+void PressEscape(QWidget& window) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(window.focusWidget() ? window.focusWidget() : &window, &press);
+}
+
+// The ways a user leaves a window without accepting it.
+template <typename Window>
+struct WayOut {
+  const char* name;
+  std::function<void(Window&)> leave;
+};
+template <typename Window>
+std::vector<WayOut<Window>> WaysOutWithoutAccepting() {
+  return {{"Cancel", [](Window& window) { window.cmdCancel_Click(); }},
+          {"close button", [](Window& window) { window.close(); }},
+          {"Escape", [](Window& window) { PressEscape(window); }}};
+}
 
 // A program folder with its settings, a data folder with users Ann and Bob,
 // and the users folder.
@@ -189,6 +211,26 @@ TEST_F(UsersWindowTest, SaveAndCloseSavesCancelDoesNot) {
   EXPECT_TRUE(gCancelled);
 }
 
+// Whoever opened the window saves and makes folders unless it was cancelled.
+TEST_F(UsersWindowTest, EveryWayOutButSaveAndCloseCancels) {
+  Accept();
+  for (const auto& way : WaysOutWithoutAccepting<frmUsers>()) {
+    gCancelled = false;
+    frmUsers window;
+    QTimer::singleShot(0, [&] {
+      dialogs.QueueInput("Eve");
+      window.cmdAdd_Click();
+      way.leave(window);
+      if (window.isVisible()) {
+        ADD_FAILURE() << way.name << " left the users window open";
+        window.done(QDialog::Rejected);
+      }
+    });
+    EXPECT_EQ(window.exec(), QDialog::Rejected) << way.name;
+    EXPECT_TRUE(gCancelled) << way.name;
+  }
+}
+
 class EditUserWindowTest : public UsersWindowTest {};
 
 TEST_F(EditUserWindowTest, PasswordsMustMatchAndAreNeverShown) {
@@ -215,7 +257,7 @@ TEST_F(EditUserWindowTest, DefaultsFillTheThreeFolders) {
 }
 
 // Through EditUserDetails, as the users window uses it.
-TEST_F(EditUserWindowTest, AnAcceptedEditKeepsGroupsAndAFrameCloseCancels) {
+TEST_F(EditUserWindowTest, AnAcceptedEditKeepsGroupsAndEveryOtherWayOutCancels) {
   installUserEditWindow();
   cUser& bob = *gUsers.Item(2);
   QTimer::singleShot(0, [] {
@@ -229,14 +271,20 @@ TEST_F(EditUserWindowTest, AnAcceptedEditKeepsGroupsAndAFrameCloseCancels) {
   EXPECT_EQ(bob.comments, "line one line two");
   EXPECT_EQ(bob.groups, "Everyone, Sales, ");
 
-  QTimer::singleShot(0, [] {
-    auto* edit = static_cast<frmEditUser*>(QApplication::activeModalWidget());
-    edit->txtComments->setPlainText("not kept");
-    edit->close();
-  });
-  bob.EditUserDetails();
-  EXPECT_TRUE(gCancelled);
-  EXPECT_EQ(bob.comments, "line one line two");
+  for (const auto& way : WaysOutWithoutAccepting<frmEditUser>()) {
+    QTimer::singleShot(0, [&way] {
+      auto* edit = static_cast<frmEditUser*>(QApplication::activeModalWidget());
+      edit->txtComments->setPlainText("not kept");
+      way.leave(*edit);
+      if (edit->isVisible()) {
+        ADD_FAILURE() << way.name << " left the editing window open";
+        edit->done(QDialog::Rejected);
+      }
+    });
+    bob.EditUserDetails();
+    EXPECT_TRUE(gCancelled) << way.name;
+    EXPECT_EQ(bob.comments, "line one line two") << way.name;
+  }
 }
 
 }  // namespace
