@@ -38,7 +38,8 @@ const char* const kRowCaptions[kFolderRows + 1] = {"",
                                                    "Client Tools",
                                                    "Base User Path"};
 
-std::string text(const QLineEdit* box) { return fromQString(box->text()); }
+// The bytes of a path that was put into the box, as long as it shows them.
+std::string text(const QLineEdit* box) { return boxBytes(box); }
 
 QString indexed(const char* name, int index) { return QString("%1(%2)").arg(name).arg(index); }
 
@@ -185,7 +186,7 @@ void frmServerSetupMain::Form_Load() {
   cmbDrive->setCurrentIndex(kDriveN);
   const std::string installPath =
       ReadIniValue(gIniPath, serverini::kServer, serverini::kInstallPath);
-  txtPathRoot->setText(toQString(installPath.empty() ? kDefaultBase : installPath));
+  setBoxBytes(txtPathRoot, installPath.empty() ? kDefaultBase : installPath);
   updateDerivedPaths();
   cmdDetails_Click();
 }
@@ -195,8 +196,7 @@ void frmServerSetupMain::updateDerivedPaths() {
   const std::string client = withSeparator(Trim(text(txtClientRoot)));
   const std::string base = withSeparator(text(txtPathRoot));
   for (int row = 1; row <= kFolderRows; ++row)
-    if (chkLinkPaths[row]->isChecked())
-      Text1[row]->setText(toQString(derivedFolder(row, base, client)));
+    if (chkLinkPaths[row]->isChecked()) setBoxBytes(Text1[row], derivedFolder(row, base, client));
   const std::string drive = fromQString(cmbDrive->currentText());
   lbl[0]->setText(toQString(drive + "\\"));
   lbl[1]->setText(toQString(joinFolderAndName(drive, "users\\")));
@@ -236,7 +236,7 @@ void frmServerSetupMain::cmdBrowse_Click() {
   frmBrowseFolders picker(this);
   picker.exec();
   if (gBrowsePath.empty()) return;
-  txtPathRoot->setText(toQString(withSeparator(gBrowsePath)));
+  setBoxBytes(txtPathRoot, withSeparator(gBrowsePath));
 }
 
 ServerFolders frmServerSetupMain::shown() const {
@@ -260,7 +260,7 @@ void frmServerSetupMain::cmdOK_Click() {
                      platform::Buttons::OK, "Folder not accepted", platform::Icon::Exclamation);
     return;
   }
-  if (!text(txtPathRoot).ends_with('/')) txtPathRoot->setText(txtPathRoot->text() + "/");
+  if (!text(txtPathRoot).ends_with('/')) setBoxBytes(txtPathRoot, text(txtPathRoot) + "/");
 
   const ServerFolders folders = shown();
   if (!saveServerFolders(gIniPath, folders, vb::DateTime::Now()))

@@ -7,6 +7,7 @@
 #include "frm_browse_folders.h"
 #include "platform/drives.h"
 #include "platform/profile.h"
+#include "qtplatform/qt_text.h"
 #include "setup_test_support.h"
 
 namespace {
@@ -285,6 +286,32 @@ TEST_F(FoldersWindowTest, BrowseStartsAtTheSettingsFolderAndTakesTheChosenFolder
   platform::SetMountTable("");
   EXPECT_EQ(Text(window.txtPathRoot), root);
   EXPECT_EQ(Text(window.Text1[1]), data);
+}
+
+// A base folder whose name is not valid UTF-8 is stored, and its tree made,
+// under the bytes of its name, not under a re-encoded name.
+TEST_F(FoldersWindowTest, APickedBaseFolderKeepsTheBytesOfItsName) {
+  const std::string name = "caf\xe9 \xff";
+  const std::string base = program / name;
+  std::filesystem::create_directory(base);
+  frmServerSetupMain window;
+  QTimer::singleShot(0, [&] {
+    auto* picker = dynamic_cast<frmBrowseFolders*>(QApplication::activeModalWidget());
+    ASSERT_NE(picker, nullptr);
+    const auto found = picker->Dir1->findItems(toQString(name), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    picker->Dir1->setCurrentItem(found[0]);
+    picker->Dir1_Click();
+    picker->cmdOK_Click();
+  });
+  window.cmdBrowse_Click();
+  window.cmdOK_Click();
+  EXPECT_EQ(Stored(gIniPath, "server", "installPath"), base + "/");
+  EXPECT_EQ(Stored(gIniPath, "server", "dataPath"), base + "/data/");
+  EXPECT_EQ(Stored(gIniPath, "network", "userPath"), base + "/public/users/");
+  EXPECT_TRUE(std::filesystem::is_directory(base + "/public/users"));
+  EXPECT_FALSE(std::filesystem::exists(program / "caf\xc3\xa9 \xc3\xbf"))
+      << "a second tree under the re-encoded name";
 }
 
 }  // namespace

@@ -7,15 +7,10 @@
 #include "platform/vbruntime.h"
 #include "program_log.h"
 
-namespace {
-// Positions were 16-bit: a longer text is not split.
-constexpr std::size_t kLongestSplitText = 32767;
-}  // namespace
-
 void splitTextIntoFields(std::vector<std::string>& fields, const std::string& text, int limit,
                          const std::string& separator) {
   for (auto& field : fields) field.clear();
-  if (text.size() > kLongestSplitText || fields.empty()) {
+  if (fields.empty()) {
     programLog().log("Error in splitTextIntoFields", 3);
     return;
   }

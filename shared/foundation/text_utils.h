@@ -7,8 +7,9 @@
 // Splits text at separator into the caller-sized fields list (which is emptied
 // first and keeps its size). The text after the last separator is the last
 // piece. limit > 0 stores at most that many pieces after the first. More pieces
-// than fields, or a text over 32,767 characters, stops the split with the
-// pieces stored so far and logs "Error in splitTextIntoFields".
+// than fields stops the split with the pieces stored so far and logs "Error in
+// splitTextIntoFields". A text of any length is split whole: records with long
+// comments must load as they were saved.
 void splitTextIntoFields(std::vector<std::string>& fields, const std::string& text, int limit,
                          const std::string& separator);
 

@@ -44,15 +44,14 @@ TEST(SplitTextIntoFields, TooManyPiecesKeepsWhatFitsAndLogs) {
   EXPECT_TRUE(log.contains("Error in splitTextIntoFields"));
 }
 
-TEST(SplitTextIntoFields, OverlongTextIsNotSplit) {
+TEST(SplitTextIntoFields, LongTextIsSplitWhole) {
   RecordingLog log;
   ScopedLogLevel level(3);
-  std::string text(32768, 'x');
+  std::string text(40000, 'x');
   text[5] = ',';
-  EXPECT_EQ(Split(text, 0, 3), (Fields{"", "", ""}));
-  EXPECT_TRUE(log.contains("Error in splitTextIntoFields"));
-  log.lines.clear();
-  EXPECT_EQ(Split(std::string(32767, 'y'), 0, 2)[0].size(), 32767u);
+  const Fields fields = Split(text, 0, 3);
+  EXPECT_EQ(fields[0], "xxxxx");
+  EXPECT_EQ(fields[1].size(), 40000u - 6);
   EXPECT_TRUE(log.lines.empty());
 }
 

@@ -7,3 +7,11 @@
 
 QString toQString(const std::string& bytes);
 std::string fromQString(const QString& text);
+
+class QLineEdit;
+
+// A text box that shows a path keeps the bytes last put into it for as long
+// as it shows them: a folder name that is not valid UTF-8 comes back byte for
+// byte. Text typed into the box since is read as typed.
+void setBoxBytes(QLineEdit* box, const std::string& bytes);
+std::string boxBytes(const QLineEdit* box);

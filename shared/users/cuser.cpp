@@ -128,23 +128,10 @@ std::string cUser::FormatAsText(const std::string& separator) const {
 }
 
 void cUser::ImportFieldsFromTextLine(const std::string& line, const std::string& separator) {
-  // Split here rather than with splitTextIntoFields, whose old length limit
-  // would empty every field of a record with long comments.
-  std::size_t start = 0;
-  for (std::string* field : savedFields(*this)) {
-    if (start > line.size()) {
-      field->clear();
-      continue;
-    }
-    const std::size_t end = separator.empty() ? std::string::npos : line.find(separator, start);
-    if (end == std::string::npos) {
-      *field = line.substr(start);
-      start = line.size() + 1;
-    } else {
-      *field = line.substr(start, end - start);
-      start = end + separator.size();
-    }
-  }
+  std::vector<std::string> pieces(89);
+  splitTextIntoFields(pieces, line, 0, separator);
+  auto fields = savedFields(*this);
+  for (std::size_t i = 0; i < fields.size(); ++i) *fields[i] = pieces[i];
 }
 
 bool cUser::hasPlainDisplayName() const { return isPlainName(DisplayName); }
