@@ -159,7 +159,7 @@ void frmLogView::fileLogs_MouseDown(int button, int shift, int x, int y) {
 
 void frmLogView::optView_Click(int index) {
   platform::BusyCursor busy;
-  const std::string key = todaysKey(vb::DateTime::Now());
+  const DayKey key = todaysKey(vb::DateTime::Now());
   txtLogFile->clear();
   const std::string fullName = fullFileName_;
   switch (index) {

@@ -68,7 +68,8 @@ class LogViewTest : public ::testing::Test {
   }
 
   TempFolder logs;
-  const std::string key = todaysKey(vb::DateTime::Now());
+  const DayKey today = todaysKey(vb::DateTime::Now());
+  const std::string key = today.compact;
   platform::ScriptedDialogs dialogs;
   platform::ScopedDialogs scope{dialogs};
 };
@@ -136,6 +137,24 @@ TEST_F(LogViewTest, AllFilesShowsTodaysLinesOfEveryListedFileAndAClickGoesBackTo
   EXPECT_TRUE(viewer->optView[kTodaysEntries]->isChecked());
   EXPECT_EQ(Shown(*viewer), key + ",10:00:00,upper\n");
   EXPECT_EQ(viewer->lblLogFile->text(), "Today's Entries of Upper.LOG");
+}
+
+// The program log object dates its lines "yyyy-mm-dd"; before, none of them showed.
+TEST_F(LogViewTest, TodaysEntriesOfTheProgramLogsShow) {
+  const std::string todays = today.dashed + ", 09:15:02, PC1, ann, Server started";
+  WriteFile(logs / "OrvantaServer.log", "2003-08-15, 23:00:00, PC1, ann, old\r\n" + todays +
+                                            "\r\n" + key + ",0916,ann,PC1,named\r\n");
+  auto viewer = Opened();
+  viewer->optView[kTodaysEntries]->click();
+  Select(*viewer, "OrvantaServer.log");
+  EXPECT_EQ(Shown(*viewer), todays + "\n" + key + ",0916,ann,PC1,named\n");
+
+  viewer->optView[kAllTodaysEntries]->click();
+  const std::string frame(56, '-');
+  EXPECT_NE(Shown(*viewer).find(frame + "\n" + (logs / "OrvantaServer.log") + "\n" + frame + "\n" +
+                                todays + "\n" + key + ",0916,ann,PC1,named\n\n"),
+            std::string::npos)
+      << Shown(*viewer);
 }
 
 TEST_F(LogViewTest, AFileThatVanishedShowsNothingAndTheZeroDate) {
