@@ -234,6 +234,9 @@ bool frmLogView::eventFilter(QObject* watched, QEvent* event) {
                       (press->modifiers() & Qt::ControlModifier ? 2 : 0) |
                       (press->modifiers() & Qt::AltModifier ? 4 : 0);
     const QPoint at = press->position().toPoint();
+    // The menu acts on the selected file: a right click chooses the one under the pointer first.
+    if (button == 2)
+      if (QListWidgetItem* under = fileLogs->itemAt(at)) fileLogs->setCurrentItem(under);
     fileLogs_MouseDown(button, shift, at.x(), at.y());
     return button == 2;
   }

@@ -60,8 +60,10 @@ class LogViewTest : public ::testing::Test {
                       viewer.lvStats->topLevelItem(i)->text(1).toStdString()});
     return rows;
   }
-  static void RightClick(frmLogView& viewer, int row) {
-    const QPoint at = viewer.fileLogs->visualItemRect(viewer.fileLogs->item(row)).center();
+  static QPoint AtRow(const frmLogView& viewer, int row) {
+    return viewer.fileLogs->visualItemRect(viewer.fileLogs->item(row)).center();
+  }
+  static void RightClick(frmLogView& viewer, QPoint at) {
     QMouseEvent press(QEvent::MouseButtonPress, at, viewer.fileLogs->viewport()->mapToGlobal(at),
                       Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(viewer.fileLogs->viewport(), &press);
@@ -221,23 +223,43 @@ TEST_F(LogViewTest, DeleteAsksFirstAndNeverDeletesTheUninstallLog) {
   EXPECT_EQ(Facts(*viewer).size(), 0u);
 }
 
-TEST_F(LogViewTest, ARightClickShowsTheMenuOnlyForASelectionAndKeepsIt) {
+TEST_F(LogViewTest, ARightClickBelowTheFilesWithNothingSelectedShowsNoMenu) {
   auto viewer = Opened();
   viewer->show();
-  RightClick(*viewer, 1);
+  const QRect rows = viewer->fileLogs->visualItemRect(viewer->fileLogs->item(3));
+  ASSERT_LT(rows.bottom() + 10, viewer->fileLogs->viewport()->height());
+  RightClick(*viewer, QPoint(rows.center().x(), rows.bottom() + 10));
   EXPECT_FALSE(viewer->mnuLogFile->isVisible());
   EXPECT_TRUE(viewer->fileLogs->selectedItems().isEmpty());
-
-  Select(*viewer, "Monitor.log");
-  RightClick(*viewer, 2);
-  EXPECT_TRUE(viewer->mnuLogFile->isVisible());
-  viewer->mnuLogFile->hide();
-  ASSERT_EQ(viewer->fileLogs->selectedItems().size(), 1);
-  EXPECT_EQ(viewer->fileLogs->selectedItems()[0]->text(), "Monitor.log");
   const auto entries = viewer->mnuLogFile->actions();
   ASSERT_EQ(entries.size(), 2);
   EXPECT_EQ(entries[0]->text(), "&Open this File");
   EXPECT_EQ(entries[1]->text(), "&Delete this Logfile");
+}
+
+// Before, the menu acted on the file selected earlier, whichever was under the pointer.
+TEST_F(LogViewTest, ARightClickChoosesTheFileUnderThePointerForTheMenu) {
+  auto viewer = Opened();
+  viewer->show();
+  Select(*viewer, "Monitor.log");
+  RightClick(*viewer, AtRow(*viewer, 2));
+  EXPECT_TRUE(viewer->mnuLogFile->isVisible());
+  ASSERT_EQ(viewer->fileLogs->selectedItems().size(), 1);
+  EXPECT_EQ(viewer->fileLogs->selectedItems()[0]->text(), "svr_req.log");
+  EXPECT_EQ(Facts(*viewer)[0], (std::vector<std::string>{"File Name", "svr_req.log"}));
+  dialogs.QueueAnswer(platform::Answer::Cancel);
+  viewer->mnuLogDelete->trigger();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text,
+            "Do you want to delete the logfile\r\n" + logs / "svr_req.log");
+  viewer->mnuLogFile->hide();
+
+  // On the file already selected the selection stays, and so does the view.
+  viewer->optView[kFirstLines]->click();
+  RightClick(*viewer, AtRow(*viewer, 2));
+  EXPECT_TRUE(viewer->mnuLogFile->isVisible());
+  EXPECT_EQ(viewer->lblLogFile->text(), "First 100 lines of svr_req.log");
+  viewer->mnuLogFile->hide();
 }
 
 TEST_F(LogViewTest, OpenHandsTheFileToTheDesktopsOpener) {
