@@ -356,6 +356,7 @@ void frmOrvantaServer::mnuUserEdit_Click() {
     window.exec();
   });
   gUsers.ListUsers(lstUsers());
+  ticks_.usersChanged();
 }
 
 void frmOrvantaServer::mnuUsersDeleteALL_Click() { ClearUserRequestFiles(); }
@@ -445,6 +446,7 @@ void frmOrvantaServer::mnuOptionsConfigure_Click() {
     QApplication::exit(1);
     return;
   }
+  ticks_.usersChanged();
   if (wasRunning) gDiaryServer->Run();
 }
 

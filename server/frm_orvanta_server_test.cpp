@@ -274,6 +274,44 @@ TEST_F(ServerWindowTest, ConfigureRunsTheSetupProgramAndLeavesOneLock) {
   EXPECT_TRUE(platform::DeleteFile(install.program / "SERVER.RUNNING", error)) << error.description;
 }
 
+// Before, the count of active users stayed that of the users before: after a
+// reload of fewer users the window showed "2 of 1 users active".
+TEST_F(ServerWindowTest, TheUsersCountFollowsAReloadAndAnEdit) {
+  frmOrvantaServer* window = Started();
+  window->mnuRunHalt_Click();
+  auto shown = [&] {
+    const std::string text = window->lblUserInfo_->text().toStdString();
+    return text.substr(0, text.find_first_of("\r\n"));
+  };
+  for (const char* name : {"Ann", "Bob"}) WriteFile(install.UserFile(name, "ALIVE.TXT"), "");
+  window->timerServer_Timer();
+  window->timerServer_Timer();
+  ASSERT_EQ(shown(), "2 of 2 users active");
+
+  cUsers fewer;  // what the setup program leaves for Configure to load
+  fewer.init(install.dataPath);
+  fewer.LoadFromDisk(false);
+  fewer.Remove(2);
+  fewer.SaveToDisk("");
+  install.StandIn("Outfitter");
+  window->mnuOptionsConfigure_Click();
+  EXPECT_EQ(gNumActiveUsers, 0);
+  EXPECT_EQ(shown(), "0 of 1 users active");
+  window->timerServer_Timer();
+  EXPECT_EQ(shown(), "0 of 1 users active");
+
+  WriteFile(install.UserFile("Ann", "ALIVE.TXT"), "");
+  window->timerServer_Timer();
+  ASSERT_EQ(shown(), "1 of 1 users active");
+  QTimer::singleShot(0, [&] {
+    auto* users = static_cast<frmUsers*>(QApplication::activeModalWidget());
+    users->cmdClear_Click();
+    users->cmdOK_Click();
+  });
+  window->mnuUserEdit_Click();
+  EXPECT_EQ(shown(), "0 of 0 users active");
+}
+
 TEST_F(ServerWindowTest, TheUsersWindowPausesTheScan) {
   frmOrvantaServer* window = Started();
   bool scanningWhileOpen = true;
