@@ -159,7 +159,7 @@ void frmLogView::fileLogs_MouseDown(int button, int shift, int x, int y) {
 
 void frmLogView::optView_Click(int index) {
   platform::BusyCursor busy;
-  const std::string key = todaysKey(vb::DateTime::Now());
+  const DayKey key = todaysKey(vb::DateTime::Now());
   txtLogFile->clear();
   const std::string fullName = fullFileName_;
   switch (index) {
@@ -234,6 +234,9 @@ bool frmLogView::eventFilter(QObject* watched, QEvent* event) {
                       (press->modifiers() & Qt::ControlModifier ? 2 : 0) |
                       (press->modifiers() & Qt::AltModifier ? 4 : 0);
     const QPoint at = press->position().toPoint();
+    // The menu acts on the selected file: a right click chooses the one under the pointer first.
+    if (button == 2)
+      if (QListWidgetItem* under = fileLogs->itemAt(at)) fileLogs->setCurrentItem(under);
     fileLogs_MouseDown(button, shift, at.x(), at.y());
     return button == 2;
   }

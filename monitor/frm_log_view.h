@@ -52,7 +52,7 @@ class frmLogView : public QWidget {
 
  protected:
   // A mouse button over the file list goes to fileLogs_MouseDown first; a
-  // right click leaves the selection as it is.
+  // right click on an entry selects it before.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -60,15 +60,18 @@ class LogViewTest : public ::testing::Test {
                       viewer.lvStats->topLevelItem(i)->text(1).toStdString()});
     return rows;
   }
-  static void RightClick(frmLogView& viewer, int row) {
-    const QPoint at = viewer.fileLogs->visualItemRect(viewer.fileLogs->item(row)).center();
+  static QPoint AtRow(const frmLogView& viewer, int row) {
+    return viewer.fileLogs->visualItemRect(viewer.fileLogs->item(row)).center();
+  }
+  static void RightClick(frmLogView& viewer, QPoint at) {
     QMouseEvent press(QEvent::MouseButtonPress, at, viewer.fileLogs->viewport()->mapToGlobal(at),
                       Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(viewer.fileLogs->viewport(), &press);
   }
 
   TempFolder logs;
-  const std::string key = todaysKey(vb::DateTime::Now());
+  const DayKey today = todaysKey(vb::DateTime::Now());
+  const std::string key = today.compact;
   platform::ScriptedDialogs dialogs;
   platform::ScopedDialogs scope{dialogs};
 };
@@ -138,6 +141,24 @@ TEST_F(LogViewTest, AllFilesShowsTodaysLinesOfEveryListedFileAndAClickGoesBackTo
   EXPECT_EQ(viewer->lblLogFile->text(), "Today's Entries of Upper.LOG");
 }
 
+// The program log object dates its lines "yyyy-mm-dd"; before, none of them showed.
+TEST_F(LogViewTest, TodaysEntriesOfTheProgramLogsShow) {
+  const std::string todays = today.dashed + ", 09:15:02, PC1, ann, Server started";
+  WriteFile(logs / "OrvantaServer.log", "2003-08-15, 23:00:00, PC1, ann, old\r\n" + todays +
+                                            "\r\n" + key + ",0916,ann,PC1,named\r\n");
+  auto viewer = Opened();
+  viewer->optView[kTodaysEntries]->click();
+  Select(*viewer, "OrvantaServer.log");
+  EXPECT_EQ(Shown(*viewer), todays + "\n" + key + ",0916,ann,PC1,named\n");
+
+  viewer->optView[kAllTodaysEntries]->click();
+  const std::string frame(56, '-');
+  EXPECT_NE(Shown(*viewer).find(frame + "\n" + (logs / "OrvantaServer.log") + "\n" + frame + "\n" +
+                                todays + "\n" + key + ",0916,ann,PC1,named\n\n"),
+            std::string::npos)
+      << Shown(*viewer);
+}
+
 TEST_F(LogViewTest, AFileThatVanishedShowsNothingAndTheZeroDate) {
   auto viewer = Opened();
   std::filesystem::remove(logs / "Monitor.log");
@@ -202,23 +223,43 @@ TEST_F(LogViewTest, DeleteAsksFirstAndNeverDeletesTheUninstallLog) {
   EXPECT_EQ(Facts(*viewer).size(), 0u);
 }
 
-TEST_F(LogViewTest, ARightClickShowsTheMenuOnlyForASelectionAndKeepsIt) {
+TEST_F(LogViewTest, ARightClickBelowTheFilesWithNothingSelectedShowsNoMenu) {
   auto viewer = Opened();
   viewer->show();
-  RightClick(*viewer, 1);
+  const QRect rows = viewer->fileLogs->visualItemRect(viewer->fileLogs->item(3));
+  ASSERT_LT(rows.bottom() + 10, viewer->fileLogs->viewport()->height());
+  RightClick(*viewer, QPoint(rows.center().x(), rows.bottom() + 10));
   EXPECT_FALSE(viewer->mnuLogFile->isVisible());
   EXPECT_TRUE(viewer->fileLogs->selectedItems().isEmpty());
-
-  Select(*viewer, "Monitor.log");
-  RightClick(*viewer, 2);
-  EXPECT_TRUE(viewer->mnuLogFile->isVisible());
-  viewer->mnuLogFile->hide();
-  ASSERT_EQ(viewer->fileLogs->selectedItems().size(), 1);
-  EXPECT_EQ(viewer->fileLogs->selectedItems()[0]->text(), "Monitor.log");
   const auto entries = viewer->mnuLogFile->actions();
   ASSERT_EQ(entries.size(), 2);
   EXPECT_EQ(entries[0]->text(), "&Open this File");
   EXPECT_EQ(entries[1]->text(), "&Delete this Logfile");
+}
+
+// Before, the menu acted on the file selected earlier, whichever was under the pointer.
+TEST_F(LogViewTest, ARightClickChoosesTheFileUnderThePointerForTheMenu) {
+  auto viewer = Opened();
+  viewer->show();
+  Select(*viewer, "Monitor.log");
+  RightClick(*viewer, AtRow(*viewer, 2));
+  EXPECT_TRUE(viewer->mnuLogFile->isVisible());
+  ASSERT_EQ(viewer->fileLogs->selectedItems().size(), 1);
+  EXPECT_EQ(viewer->fileLogs->selectedItems()[0]->text(), "svr_req.log");
+  EXPECT_EQ(Facts(*viewer)[0], (std::vector<std::string>{"File Name", "svr_req.log"}));
+  dialogs.QueueAnswer(platform::Answer::Cancel);
+  viewer->mnuLogDelete->trigger();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text,
+            "Do you want to delete the logfile\r\n" + logs / "svr_req.log");
+  viewer->mnuLogFile->hide();
+
+  // On the file already selected the selection stays, and so does the view.
+  viewer->optView[kFirstLines]->click();
+  RightClick(*viewer, AtRow(*viewer, 2));
+  EXPECT_TRUE(viewer->mnuLogFile->isVisible());
+  EXPECT_EQ(viewer->lblLogFile->text(), "First 100 lines of svr_req.log");
+  viewer->mnuLogFile->hide();
 }
 
 TEST_F(LogViewTest, OpenHandsTheFileToTheDesktopsOpener) {

@@ -24,16 +24,22 @@ void readPieces(const std::string& fullName, Use use) {
   }
 }
 
-void appendTodaysLines(std::string& text, const std::string& fullName, const std::string& key) {
+void appendTodaysLines(std::string& text, const std::string& fullName, const DayKey& key) {
   forEachLine(fullName, [&](std::string_view line) {
-    if (line.starts_with(key)) text.append(line).append("\r\n");
+    if (isLineOfDay(line, key)) text.append(line).append("\r\n");
     return true;
   });
 }
 
 }  // namespace
 
-std::string todaysKey(const vb::DateTime& now) { return vb::Format(now, "yyyymmdd"); }
+DayKey todaysKey(const vb::DateTime& now) {
+  return {vb::Format(now, "yyyymmdd"), vb::Format(now, "yyyy-mm-dd")};
+}
+
+bool isLineOfDay(std::string_view line, const DayKey& key) {
+  return line.starts_with(key.compact) || line.starts_with(key.dashed);
+}
 
 void addLogFileFacts(platform::RowSink& rows, const std::string& fullName) {
   std::string name, folder;
@@ -115,14 +121,14 @@ std::string firstLines(const std::string& fullName, int count) {
   return text;
 }
 
-std::string todaysEntries(const std::string& fullName, const std::string& key) {
+std::string todaysEntries(const std::string& fullName, const DayKey& key) {
   std::string text;
   appendTodaysLines(text, fullName, key);
   return text;
 }
 
 std::string allTodaysEntries(const std::string& folder, const std::vector<std::string>& names,
-                             const std::string& key) {
+                             const DayKey& key) {
   std::string text;
   for (const std::string& name : names) {
     const std::string fullName = JoinPath(folder, name);

@@ -15,8 +15,15 @@
 // The options of the viewer, by index.
 enum LogView { kViewContents = 0, kFirstLines = 1, kTodaysEntries = 2, kAllTodaysEntries = 3 };
 
-// A line of today begins with this key: the date as "yyyymmdd".
-std::string todaysKey(const vb::DateTime& now);
+// A day as the logs begin their lines with it: "yyyymmdd" in the program log
+// module's lines and the named logs, "yyyy-mm-dd" in the program log object's.
+struct DayKey {
+  std::string compact;
+  std::string dashed;
+};
+DayKey todaysKey(const vb::DateTime& now);
+// The line begins with the day in either form.
+bool isLineOfDay(std::string_view line, const DayKey& key);
 
 // The four rows of facts: name, folder, size and last change. A file that is
 // not there gives an empty name and folder, no size and the zero date.
@@ -31,12 +38,12 @@ void forEachLine(const std::string& fullName,
 std::string wholeLog(const std::string& fullName);
 // The first count lines, each followed by CR LF.
 std::string firstLines(const std::string& fullName, int count);
-// The lines that begin with key, each followed by CR LF.
-std::string todaysEntries(const std::string& fullName, const std::string& key);
+// The lines of the day, each followed by CR LF.
+std::string todaysEntries(const std::string& fullName, const DayKey& key);
 // For each listed file of folder that is there: its name framed by two lines
-// of dashes, its lines that begin with key, and an empty line.
+// of dashes, its lines of the day, and an empty line.
 std::string allTodaysEntries(const std::string& folder, const std::vector<std::string>& names,
-                             const std::string& key);
+                             const DayKey& key);
 
 // What lblLogFile says of the view shown; shownFile is "" when no file is.
 std::string shownLogLabel(int view, const std::string& shownFile);

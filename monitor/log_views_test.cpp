@@ -70,10 +70,36 @@ class LogViewsTest : public ::testing::Test {
               "20031002,08:15:00,Monitor,ann,PC1,second");
   }
   TempFolder folder;
-  const std::string key = todaysKey({2003, 10, 2, 14, 5, 9});
+  const DayKey key = todaysKey({2003, 10, 2, 14, 5, 9});
 };
 
-TEST_F(LogViewsTest, TodaysKeyIsTheDate) { EXPECT_EQ(key, "20031002"); }
+TEST_F(LogViewsTest, TodaysKeyIsTheDateInBothForms) {
+  EXPECT_EQ(key.compact, "20031002");
+  EXPECT_EQ(key.dashed, "2003-10-02");
+}
+
+// The program log module and the named logs begin a line with "yyyymmdd",
+// the program log object with "yyyy-mm-dd".
+TEST_F(LogViewsTest, ALineOfTheDayBeginsWithItInEitherForm) {
+  struct Case {
+    const char* line;
+    bool ofTheDay;
+  } cases[] = {
+      {"20031002,00:00:01,Monitor,ann,PC1,first", true},
+      {"20031002,0915,ann,PC1,---- STARTING SERVER ---- ", true},
+      {"2003-10-02, 09:15:02, PC1, ann, Server started - version : 1.0.0", true},
+      {"2003-10-02", true},
+      {"20031001,23:59:59,Monitor,ann,PC1,yesterday", false},
+      {"2003-10-01, 23:59:59, PC1, ann, yesterday", false},
+      {"2003-10-03, 00:00:00, PC1, ann, tomorrow", false},
+      {"2002-10-02, 09:15:02, PC1, ann, a year ago", false},
+      {"2003-1002, a date spelled otherwise", false},
+      {"2003-10-0", false},
+      {" 2003-10-02, indented", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isLineOfDay(c.line, key), c.ofTheDay) << c.line;
+}
 
 TEST_F(LogViewsTest, FirstLinesStopAtTheCountEachWithCrLf) {
   const std::string text = firstLines(folder / "long.log", 100);
@@ -94,13 +120,22 @@ TEST_F(LogViewsTest, TodaysEntriesAreTheLinesThatBeginWithTheKey) {
   EXPECT_EQ(todaysEntries(folder / "today.log", key),
             "20031002,00:00:01,Monitor,ann,PC1,first\r\n"
             "20031002,08:15:00,Monitor,ann,PC1,second\r\n");
-  EXPECT_EQ(todaysEntries(folder / "today.log", "20031003"), "");
+  EXPECT_EQ(todaysEntries(folder / "today.log", todaysKey({2003, 10, 3, 0, 0, 0})), "");
   EXPECT_EQ(todaysEntries(folder / "missing.log", key), "");
+
+  WriteFile(folder / "OrvantaServer.log",
+            "2003-10-01, 23:59:59, PC1, ann, yesterday\r\n"
+            "2003-10-02, 09:15:02, PC1, ann, Server started\r\n"
+            "20031002,0916,ann,PC1,a named log's line\r\n");
+  EXPECT_EQ(todaysEntries(folder / "OrvantaServer.log", key),
+            "2003-10-02, 09:15:02, PC1, ann, Server started\r\n"
+            "20031002,0916,ann,PC1,a named log's line\r\n");
 }
 
 TEST_F(LogViewsTest, AllFilesFrameEveryListedFileThatIsThere) {
   const std::string frame(56, '-');
-  EXPECT_EQ(allTodaysEntries(folder.path(), {"today.log", "gone.log", "long.log"}, "20031001"),
+  EXPECT_EQ(allTodaysEntries(folder.path(), {"today.log", "gone.log", "long.log"},
+                             todaysKey({2003, 10, 1, 0, 0, 0})),
             frame + "\r\n" + (folder / "today.log") + "\r\n" + frame + "\r\n" +
                 "20031001,23:59:59,Monitor,ann,PC1,yesterday\r\n\r\n" + frame + "\r\n" +
                 (folder / "long.log") + "\r\n" + frame + "\r\n\r\n");

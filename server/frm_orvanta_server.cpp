@@ -319,9 +319,11 @@ void frmOrvantaServer::mnuRunHalt_Click() {
 }
 
 void frmOrvantaServer::mnuRunTrace_Click() {
-  // The menu's own toggle has already happened when triggered; a direct call toggles here.
-  const bool on = !(gDiaryServer && gDiaryServer->Trace() == 1);
-  mnuRunTrace_->setChecked(on);
+  // The entry toggles by its own mark, which the Trace box may have set while
+  // the engine's trace stayed as it was. Qt has flipped the mark already when
+  // the menu triggers this; "on" keeps the mark as it was before.
+  const bool on = !mnuRunTrace_->property("on").toBool();
+  setTraceMark(on);
   if (gDiaryServer) gDiaryServer->Trace(on ? 1 : 0);
   QPalette palette = lstLog_->palette();
   palette.setColor(QPalette::Base, on ? QColor(0xE0, 0xE0, 0xE0) : QColor(Qt::white));
@@ -354,6 +356,7 @@ void frmOrvantaServer::mnuUserEdit_Click() {
     window.exec();
   });
   gUsers.ListUsers(lstUsers());
+  ticks_.usersChanged();
 }
 
 void frmOrvantaServer::mnuUsersDeleteALL_Click() { ClearUserRequestFiles(); }
@@ -443,6 +446,7 @@ void frmOrvantaServer::mnuOptionsConfigure_Click() {
     QApplication::exit(1);
     return;
   }
+  ticks_.usersChanged();
   if (wasRunning) gDiaryServer->Run();
 }
 
@@ -477,7 +481,12 @@ void frmOrvantaServer::Command2_Click() {
   ticks_.resetMaxScansPerSec();
 }
 
-void frmOrvantaServer::Check1_Click() { mnuRunTrace_->setChecked(Check1_->isChecked()); }
+void frmOrvantaServer::Check1_Click() { setTraceMark(Check1_->isChecked()); }
+
+void frmOrvantaServer::setTraceMark(bool on) {
+  mnuRunTrace_->setProperty("on", on);
+  mnuRunTrace_->setChecked(on);
+}
 
 std::string frmOrvantaServer::txtNice() const { return fromQString(txtNice_->text()); }
 

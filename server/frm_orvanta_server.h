@@ -115,6 +115,8 @@ class frmOrvantaServer : public QMainWindow, public ServerWindow, public TopMost
   void buildMenus();
   void buildControls();
   void setLocked(bool locked);
+  // The check mark of Run, Enable Trace Logging; the engine's trace is left as it is.
+  void setTraceMark(bool on);
   void notTopMost();
   void launch(const std::string& programFile);
   // Runs a modal users window with the scan paused, so that no scan sees the

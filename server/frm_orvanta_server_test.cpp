@@ -204,6 +204,40 @@ TEST_F(ServerWindowTest, TraceTurnsTheEnginesTraceOnAndOff) {
   EXPECT_EQ(gDiaryServer->Trace(), 0);
 }
 
+// The entry toggles by its own check mark, which the Trace box sets alone.
+// Before, the entry toggled by the engine's trace: after the box was ticked,
+// the entry turned trace on where it should turn it off.
+TEST_F(ServerWindowTest, TheTraceEntryTogglesByItsOwnMark) {
+  frmOrvantaServer* window = Started();
+  const QColor grey(0xE0, 0xE0, 0xE0), white(Qt::white);
+  enum Step { kMenu, kBox };
+  struct Case {
+    Step step;
+    bool marked;
+    int trace;
+    QColor list;
+  } steps[] = {
+      {kMenu, true, 1, grey},                            // off -> on
+      {kMenu, false, 0, white},                          // on -> off
+      {kBox, true, 0, white},                            // the box ticks the mark only
+      {kMenu, false, 0, white},                          // a marked entry turns trace off
+      {kMenu, true, 1, grey},   {kBox, false, 1, grey},  // the box unticks the mark only
+      {kMenu, true, 1, grey},                            // an unmarked entry turns trace on
+      {kBox, true, 1, grey},    {kMenu, false, 0, white},
+  };
+  int i = 0;
+  for (const Case& c : steps) {
+    SCOPED_TRACE("step " + std::to_string(++i));
+    if (c.step == kMenu)
+      window->mnuRunTrace_->trigger();
+    else
+      window->Check1_->click();
+    EXPECT_EQ(window->mnuRunTrace_->isChecked(), c.marked);
+    EXPECT_EQ(gDiaryServer->Trace(), c.trace);
+    EXPECT_EQ(window->lstLog_->palette().color(QPalette::Base), c.list);
+  }
+}
+
 TEST_F(ServerWindowTest, StatsAndClearing) {
   frmOrvantaServer* window = Started();
   window->mnuOptionsClearList_Click();
@@ -238,6 +272,44 @@ TEST_F(ServerWindowTest, ConfigureRunsTheSetupProgramAndLeavesOneLock) {
   gDiaryServer->Halt();
   platform::IoError error;
   EXPECT_TRUE(platform::DeleteFile(install.program / "SERVER.RUNNING", error)) << error.description;
+}
+
+// Before, the count of active users stayed that of the users before: after a
+// reload of fewer users the window showed "2 of 1 users active".
+TEST_F(ServerWindowTest, TheUsersCountFollowsAReloadAndAnEdit) {
+  frmOrvantaServer* window = Started();
+  window->mnuRunHalt_Click();
+  auto shown = [&] {
+    const std::string text = window->lblUserInfo_->text().toStdString();
+    return text.substr(0, text.find_first_of("\r\n"));
+  };
+  for (const char* name : {"Ann", "Bob"}) WriteFile(install.UserFile(name, "ALIVE.TXT"), "");
+  window->timerServer_Timer();
+  window->timerServer_Timer();
+  ASSERT_EQ(shown(), "2 of 2 users active");
+
+  cUsers fewer;  // what the setup program leaves for Configure to load
+  fewer.init(install.dataPath);
+  fewer.LoadFromDisk(false);
+  fewer.Remove(2);
+  fewer.SaveToDisk("");
+  install.StandIn("Outfitter");
+  window->mnuOptionsConfigure_Click();
+  EXPECT_EQ(gNumActiveUsers, 0);
+  EXPECT_EQ(shown(), "0 of 1 users active");
+  window->timerServer_Timer();
+  EXPECT_EQ(shown(), "0 of 1 users active");
+
+  WriteFile(install.UserFile("Ann", "ALIVE.TXT"), "");
+  window->timerServer_Timer();
+  ASSERT_EQ(shown(), "1 of 1 users active");
+  QTimer::singleShot(0, [&] {
+    auto* users = static_cast<frmUsers*>(QApplication::activeModalWidget());
+    users->cmdClear_Click();
+    users->cmdOK_Click();
+  });
+  window->mnuUserEdit_Click();
+  EXPECT_EQ(shown(), "0 of 0 users active");
 }
 
 TEST_F(ServerWindowTest, TheUsersWindowPausesTheScan) {

@@ -39,10 +39,7 @@ void ServerTicks::timerServer_Timer() {
   window_.lblNumScans().SetCaption(counted(gNumPings, " Pings ") +
                                    counted(gNumDataSaves, " Data saves ") +
                                    counted(gNumSearchRequests, " Search requests "));
-  window_.lblUserInfo().SetCaption(std::to_string(gNumActiveUsers) + " of " +
-                                   std::to_string(gUsers.Count()) + " users active\r\n" +
-                                   counted(gNumDataFiles, " Data Files ") +
-                                   counted(gNumRequests, " Total requests "));
+  showUserInfo();
   const std::string second = vb::Format(vb::DateTime::Now(), "hh:mm:ss");
   if (second != lastSecondText_) {
     lastSecondText_ = second;
@@ -57,6 +54,18 @@ void ServerTicks::timerServer_Timer() {
     platform::DoEvents();
   }
   scanBusy_ = false;
+}
+
+void ServerTicks::usersChanged() {
+  gNumActiveUsers = gUsers.CountActive();
+  showUserInfo();
+}
+
+void ServerTicks::showUserInfo() {
+  window_.lblUserInfo().SetCaption(std::to_string(gNumActiveUsers) + " of " +
+                                   std::to_string(gUsers.Count()) + " users active\r\n" +
+                                   counted(gNumDataFiles, " Data Files ") +
+                                   counted(gNumRequests, " Total requests "));
 }
 
 void ServerTicks::txtNice_Change() {

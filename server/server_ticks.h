@@ -13,10 +13,15 @@ class ServerTicks {
 
   void timerServer_Timer();
   void txtNice_Change();
+  // After the users were reloaded or edited: the active count taken afresh
+  // from the users, and the statistics that show it.
+  void usersChanged();
   std::int32_t maxScansPerSec() const { return maxScansPerSec_; }
   void resetMaxScansPerSec() { maxScansPerSec_ = 0; }
 
  private:
+  void showUserInfo();
+
   ServerWindow& window_;
   bool scanBusy_ = false;
   bool changingSpeed_ = false;
