@@ -66,7 +66,9 @@ TEST(InputBoxes, ShowTheWholeDefaultTextAndPromptWithinTheScreen) {
     auto* edit = box->findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text().toStdString(), c.request.defaultText);
-    if (c.fits) EXPECT_TRUE(ShowsWholeText(*edit));
+    if (c.fits) {
+      EXPECT_TRUE(ShowsWholeText(*edit));
+    }
     auto* prompt = box->findChild<QLabel*>();
     ASSERT_NE(prompt, nullptr);
     EXPECT_TRUE(KeepsLinesWhole(*prompt));
@@ -97,7 +99,9 @@ TEST(MessageBoxes, KeepEachLineWholeWithinTheScreen) {
     box->show();
     auto* label = box->findChild<QLabel*>("qt_msgbox_label");
     ASSERT_NE(label, nullptr);
-    if (c.fits) EXPECT_TRUE(KeepsLinesWhole(*label));
+    if (c.fits) {
+      EXPECT_TRUE(KeepsLinesWhole(*label));
+    }
     EXPECT_TRUE(WithinTheScreen(*box)) << box->frameGeometry().width();
   }
 }
