@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "foundation/test_support.h"
@@ -159,6 +162,45 @@ TEST_F(LauncherTest, ShellAndWaitSaysWhenTheProgramCannotStart) {
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "File not found\r\n" + (program / "Missing"));
   EXPECT_EQ(log.lines, std::vector<std::string>{"Failed to start '" + (program / "Missing") + "'"});
+}
+
+// Whether pid is a child of ours that has ended and waits to be reaped, or
+// one that is no longer there to reap. Neither look reaps it.
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+bool Reaped(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
+}
+bool Within(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A program started without waiting is reaped when it ends, not only at the
+// next start; a child that other code waits for keeps its end for that code.
+TEST_F(LauncherTest, AnEndedProgramIsReapedWithoutAnotherStart) {
+  const platform::Spawned waited = platform::SpawnProgram("/bin/sh", {"-c", "exit 7"});
+  ASSERT_TRUE(waited.started());
+  ASSERT_TRUE(Within([&] { return Ended(waited.pid); }));
+
+  const std::string started = program / "started";
+  MakeScript("Quick", "echo $$ > \"" + started + ".tmp\"\nmv \"" + started + ".tmp\" \"" + started +
+                          "\"");
+  ASSERT_TRUE(LaunchProgram(program / "Quick", false, ""));
+  ASSERT_TRUE(AppearsWithin(started));
+  const pid_t quick = std::stoi(ReadFile(started));
+  EXPECT_TRUE(Within([&] { return Reaped(quick); })) << "the ended program stays a zombie";
+
+  int exitCode = -1;
+  EXPECT_TRUE(platform::ChildEnded(waited.pid, &exitCode));
+  EXPECT_EQ(exitCode, 7) << "the child that was waited for was reaped by another";
 }
 
 // A lock of ours must not outlive our hold on it in a program we started.

@@ -30,7 +30,7 @@ int ReplaceProgram(const std::string& program, const std::vector<std::string>& a
 bool ChildEnded(pid_t pid, int* exitCode = nullptr);
 // Collects children started without waiting that have ended since.
 void ReapEndedChildren();
-// Remembers a child that nobody waits for, so that it is reaped once it ends.
+// Leaves a child that nobody waits for to be reaped as soon as it ends.
 void ForgetChild(pid_t pid);
 
 // A program file: a regular file with its run bit, or one that starts like a
