@@ -240,6 +240,20 @@ TEST_F(ServerWindowTest, ConfigureRunsTheSetupProgramAndLeavesOneLock) {
   EXPECT_TRUE(platform::DeleteFile(install.program / "SERVER.RUNNING", error)) << error.description;
 }
 
+// The program folder's path holds blanks, as under "/opt/Quill Moor".
+class ServerWindowInAFolderWithBlanksTest : private testing_support::TempFoldersWithBlanks,
+                                            public ServerWindowTest {};
+
+TEST_F(ServerWindowInAFolderWithBlanksTest, ConfigureRunsTheSetupProgram) {
+  ASSERT_NE(install.program.path().find(' '), std::string::npos);
+  frmOrvantaServer* window = Started();
+  install.StandIn("Outfitter");
+  install.dialogs.messages.clear();  // the share warning of the start
+  window->mnuOptionsConfigure_Click();
+  for (const auto& box : install.dialogs.messages) ADD_FAILURE() << box.text;
+  EXPECT_EQ(install.Calls("Outfitter"), std::vector<std::string>{""});
+}
+
 TEST_F(ServerWindowTest, TheUsersWindowPausesTheScan) {
   frmOrvantaServer* window = Started();
   bool scanningWhileOpen = true;

@@ -157,6 +157,42 @@ TEST_F(LauncherTest, ShellAndWaitReturnsOnlyWhenTheProgramHasEndedAndKeepsEvents
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// Command lines in a program folder whose path holds blanks: a quoted program
+// is taken as written; an unquoted one is the shortest part before a blank
+// that names a file (a folder does not), else the whole line.
+TEST_F(LauncherTest, CommandLinesInAFolderWithBlanks) {
+  const std::string folder = program / "Quill Moor/Orvanta Server/";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(program / "Quill Moor/Orvanta");
+  MakeScript("Quill Moor/Orvanta Server/Outfitter", "exit 0");
+  const std::string setup = folder + "Outfitter.exe";
+
+  struct Case {
+    std::string commandLine, program, parameters;
+  } cases[] = {
+      {setup, setup, ""},
+      {setup + " configure now", setup, "configure now"},
+      {"  " + folder + "Outfitter   configure  ", folder + "Outfitter", "configure  "},
+      {"\"" + setup + "\" configure", setup, "configure"},
+      {"\"" + folder + "Missing\" x", folder + "Missing", "x"},
+      {folder + "Missing now", folder + "Missing now", ""},
+      {"   ", "", ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLine split = splitCommandLine(c.commandLine);
+    EXPECT_EQ(split.program, c.program) << c.commandLine;
+    EXPECT_EQ(split.parameters, c.parameters) << c.commandLine;
+  }
+}
+
+TEST_F(LauncherTest, ShellAndWaitRunsAnUnquotedProgramFromAFolderWithBlanks) {
+  std::filesystem::create_directories(program / "Orvanta Server");
+  MakeScript("Orvanta Server/Outfitter", "echo \"$1\" > \"" + (program / "finished") + "\"");
+  ShellAndWait(program / "Orvanta Server/Outfitter.exe configure now");
+  EXPECT_EQ(ReadFile(program / "finished"), "configure now\n");
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(LauncherTest, ShellAndWaitSaysWhenTheProgramCannotStart) {
   LaunchAndWait(program / "Missing");
   ASSERT_EQ(dialogs.messages.size(), 1u);
