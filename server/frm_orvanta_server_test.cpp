@@ -254,6 +254,20 @@ TEST_F(ServerWindowInAFolderWithBlanksTest, ConfigureRunsTheSetupProgram) {
   EXPECT_EQ(install.Calls("Outfitter"), std::vector<std::string>{""});
 }
 
+// Help Contents opens the help page of the program folder; where it is
+// missing, the box names it.
+TEST_F(ServerWindowTest, HelpContentsNamesAMissingHelpPage) {
+  frmOrvantaServer* window = Started();
+  const std::string page = install.program / "help/help-server.html";
+  install.dialogs.messages.clear();
+  window->mnuHelpContents_Click();
+  std::filesystem::create_directory(install.program / "help");
+  window->mnuHelpContents_Click();
+  ASSERT_EQ(install.dialogs.messages.size(), 2u);
+  EXPECT_EQ(install.dialogs.messages[0].text, "Path not found\r\n" + page);
+  EXPECT_EQ(install.dialogs.messages[1].text, "File not found\r\n" + page);
+}
+
 TEST_F(ServerWindowTest, TheUsersWindowPausesTheScan) {
   frmOrvantaServer* window = Started();
   bool scanningWhileOpen = true;

@@ -154,7 +154,7 @@ std::string shellErrorText(int resultCode, const std::string& fileName) {
     case 2:
       return "File not found\r\n" + fileName;
     case 3:
-      return "Path not found";
+      return "Path not found\r\n" + fileName;
     case 5:
       return "Access denied";
     case 8:
@@ -172,7 +172,7 @@ std::string shellErrorText(int resultCode, const std::string& fileName) {
     case 30:
       return "DDE busy";
     case 31:
-      return "No association for file extension";
+      return "No association for file extension\r\n" + fileName;
     case 32:
       return "DLL not found";
     default:

@@ -8,7 +8,8 @@
 // to case.
 std::string programFile(const std::string& fileName);
 
-// The message for a failed start, by the shell's result codes.
+// The message for a failed start, by the shell's result codes. Where the
+// text alone would not say which file, the file follows on a line of its own.
 std::string shellErrorText(int resultCode, const std::string& fileName);
 
 // A command line taken apart: "program parameters", the program optionally in

@@ -106,10 +106,10 @@ TEST_F(LauncherTest, FailuresAreLoggedAndShownWithTheShellTexts) {
     std::string file, message;
   } cases[] = {
       {program / "Missing.exe", "File not found\r\n" + (program / "Missing.exe")},
-      {program / "no-folder/Outfitter", "Path not found"},
+      {program / "no-folder/Outfitter", "Path not found\r\n" + (program / "no-folder/Outfitter")},
       {program / "NoRunBit", "Access denied"},
       {program / "Broken", "Invalid EXE file or error in EXE image"},
-      {program / "notes.xyz", "No association for file extension"},
+      {program / "notes.xyz", "No association for file extension\r\n" + (program / "notes.xyz")},
   };
   for (const auto& c : cases) {
     dialogs.messages.clear();
@@ -138,6 +138,21 @@ TEST_F(LauncherTest, DocumentsAndWebAddressesOpenWithTheDesktopOpener) {
   EXPECT_EQ(log.lines.size(), 2u);
   EXPECT_TRUE(
       log.contains("Successfully ShellExecute 'https://quillmoor.example/orvanta/support'"));
+}
+
+// Where the desktop has no opener at all, the box says what could not be
+// opened, so that the user can open it another way.
+TEST_F(LauncherTest, WithoutAnOpenerTheBoxNamesWhatCouldNotBeOpened) {
+  std::filesystem::create_directory(program / "empty");
+  setenv("PATH", (program / "empty").c_str(), 1);
+  WriteFile(program / "RESULTS.TXT", "x");
+  for (const std::string& file :
+       {program / "RESULTS.TXT", program.path(), std::string("https://quillmoor.example/")}) {
+    dialogs.messages.clear();
+    EXPECT_FALSE(LaunchProgram(file, false, "")) << file;
+    ASSERT_EQ(dialogs.messages.size(), 1u) << file;
+    EXPECT_EQ(dialogs.messages[0].text, "No association for file extension\r\n" + file);
+  }
 }
 
 TEST_F(LauncherTest, EmptyFileNameDoesNothing) {
