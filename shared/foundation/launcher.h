@@ -8,8 +8,9 @@
 // to case.
 std::string programFile(const std::string& fileName);
 
-// The message for a failed start, by the shell's result codes. Where the
-// text alone would not say which file, the file follows on a line of its own.
+// The message for a failed start, by the shell's result codes. "File not
+// found", "Path not found" and "No association" name the file on a line of
+// their own, so that the user can find it or open it another way.
 std::string shellErrorText(int resultCode, const std::string& fileName);
 
 // A command line taken apart: "program parameters", the program optionally in

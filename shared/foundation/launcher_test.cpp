@@ -242,8 +242,8 @@ TEST_F(LauncherTest, AnEndedProgramIsReapedWithoutAnotherStart) {
   ASSERT_TRUE(Within([&] { return Ended(waited.pid); }));
 
   const std::string started = program / "started";
-  MakeScript("Quick", "echo $$ > \"" + started + ".tmp\"\nmv \"" + started + ".tmp\" \"" + started +
-                          "\"");
+  MakeScript("Quick",
+             "echo $$ > \"" + started + ".tmp\"\nmv \"" + started + ".tmp\" \"" + started + "\"");
   ASSERT_TRUE(LaunchProgram(program / "Quick", false, ""));
   ASSERT_TRUE(AppearsWithin(started));
   const pid_t quick = std::stoi(ReadFile(started));

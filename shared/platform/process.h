@@ -28,7 +28,8 @@ int ReplaceProgram(const std::string& program, const std::vector<std::string>& a
 // True once the child has ended (it is reaped then, and exitCode set: its
 // exit status, or 128 + the signal that ended it).
 bool ChildEnded(pid_t pid, int* exitCode = nullptr);
-// Collects children started without waiting that have ended since.
+// Collects forgotten children that have ended since, those for which no
+// waiter could be made.
 void ReapEndedChildren();
 // Leaves a child that nobody waits for to be reaped as soon as it ends.
 void ForgetChild(pid_t pid);
