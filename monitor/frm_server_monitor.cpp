@@ -250,8 +250,7 @@ void frmServerMonitor::mnuOptionsShowStats_Click() { notTopMost(); }
 
 void frmServerMonitor::mnuOptionsConfigure_Click() {
   notTopMost();
-  // Quoted: the program folder may hold blanks.
-  LaunchAndWait("\"" + inProgramFolder("Outfitter.exe") + "\"");
+  LaunchAndWait(commandLineOf(inProgramFolder("Outfitter.exe")));
   initMonitor(lstUsersSink_);
 }
 

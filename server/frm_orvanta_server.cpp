@@ -437,7 +437,7 @@ void frmOrvantaServer::mnuOptionsDataPath_Click() {
 
 void frmOrvantaServer::mnuOptionsConfigure_Click() {
   notTopMost();
-  LaunchAndWait(inProgramFolder("Outfitter.exe"));
+  LaunchAndWait(commandLineOf(inProgramFolder("Outfitter.exe")));
   // The engine made anew must not leave the old one's lock behind.
   const bool wasRunning = gDiaryServer && gDiaryServer->isRunning();
   if (gDiaryServer) gDiaryServer->Halt();

@@ -312,6 +312,34 @@ TEST_F(ServerWindowTest, TheUsersCountFollowsAReloadAndAnEdit) {
   EXPECT_EQ(shown(), "0 of 0 users active");
 }
 
+// The program folder's path holds blanks, as under "/opt/Quill Moor".
+class ServerWindowInAFolderWithBlanksTest : private testing_support::TempFoldersWithBlanks,
+                                            public ServerWindowTest {};
+
+TEST_F(ServerWindowInAFolderWithBlanksTest, ConfigureRunsTheSetupProgram) {
+  ASSERT_NE(install.program.path().find(' '), std::string::npos);
+  frmOrvantaServer* window = Started();
+  install.StandIn("Outfitter");
+  install.dialogs.messages.clear();  // the share warning of the start
+  window->mnuOptionsConfigure_Click();
+  for (const auto& box : install.dialogs.messages) ADD_FAILURE() << box.text;
+  EXPECT_EQ(install.Calls("Outfitter"), std::vector<std::string>{""});
+}
+
+// Help Contents opens the help page of the program folder; where it is
+// missing, the box names it.
+TEST_F(ServerWindowTest, HelpContentsNamesAMissingHelpPage) {
+  frmOrvantaServer* window = Started();
+  const std::string page = install.program / "help/help-server.html";
+  install.dialogs.messages.clear();
+  window->mnuHelpContents_Click();
+  std::filesystem::create_directory(install.program / "help");
+  window->mnuHelpContents_Click();
+  ASSERT_EQ(install.dialogs.messages.size(), 2u);
+  EXPECT_EQ(install.dialogs.messages[0].text, "Path not found\r\n" + page);
+  EXPECT_EQ(install.dialogs.messages[1].text, "File not found\r\n" + page);
+}
+
 TEST_F(ServerWindowTest, TheUsersWindowPausesTheScan) {
   frmOrvantaServer* window = Started();
   bool scanningWhileOpen = true;

@@ -212,7 +212,7 @@ TEST_F(ChecklistTest, AboutHelpAndThePointerOverTheSteps) {
 
   window.mnuHelpContents_Click();
   ASSERT_EQ(dialogs.messages.size(), 2u);
-  EXPECT_EQ(dialogs.messages[1].text, "Path not found");
+  EXPECT_EQ(dialogs.messages[1].text, "Path not found\r\n" + program / "help/help-server.html");
   EXPECT_TRUE(log.contains("Failed to ShellExecute '" + program / "help/help-server.html'"));
 
   window.cmdOption_MouseMove(2);

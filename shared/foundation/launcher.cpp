@@ -95,26 +95,47 @@ int start(const std::string& file, const std::string& parameters, bool wait) {
   return kStarted;
 }
 
-// "program rest" or "\"program with blanks\" rest".
-void splitCommandLine(const std::string& commandLine, std::string& program,
-                      std::string& parameters) {
+// Whether an unquoted command line's prefix names a file to start.
+bool namesFile(const std::string& path) {
+  const platform::FileKind kind = platform::KindOfFile(programFile(path));
+  return kind != platform::FileKind::Missing && kind != platform::FileKind::Folder;
+}
+
+// Where an unquoted program path that begins at begin ends: at the first blank
+// before which the line names a file, as the shell finds a path with blanks;
+// the whole line when none does.
+std::size_t unquotedProgramEnd(const std::string& commandLine, std::size_t begin) {
+  const std::size_t last = commandLine.find_last_not_of(' ') + 1;
+  for (std::size_t blank = commandLine.find(' ', begin); blank < last;
+       blank = commandLine.find(' ', blank + 1)) {
+    if (commandLine[blank - 1] != ' ' && namesFile(commandLine.substr(begin, blank - begin)))
+      return blank;
+  }
+  return last;
+}
+
+}  // namespace
+
+CommandLine splitCommandLine(const std::string& commandLine) {
+  CommandLine split;
   std::size_t begin = commandLine.find_first_not_of(' ');
-  if (begin == std::string::npos) return;
+  if (begin == std::string::npos) return split;
   std::size_t end;
   if (commandLine[begin] == '"') {
     ++begin;
     end = std::min(commandLine.find('"', begin), commandLine.size());
-    program = commandLine.substr(begin, end - begin);
+    split.program = commandLine.substr(begin, end - begin);
     if (end < commandLine.size()) ++end;
   } else {
-    end = std::min(commandLine.find(' ', begin), commandLine.size());
-    program = commandLine.substr(begin, end - begin);
+    end = unquotedProgramEnd(commandLine, begin);
+    split.program = commandLine.substr(begin, end - begin);
   }
   std::size_t rest = commandLine.find_first_not_of(' ', end);
-  if (rest != std::string::npos) parameters = commandLine.substr(rest);
+  if (rest != std::string::npos) split.parameters = commandLine.substr(rest);
+  return split;
 }
 
-}  // namespace
+std::string commandLineOf(const std::string& program) { return "\"" + program + "\""; }
 
 std::string programFile(const std::string& fileName) {
   std::string resolved = platform::ResolveName(fileName);
@@ -133,7 +154,7 @@ std::string shellErrorText(int resultCode, const std::string& fileName) {
     case 2:
       return "File not found\r\n" + fileName;
     case 3:
-      return "Path not found";
+      return "Path not found\r\n" + fileName;
     case 5:
       return "Access denied";
     case 8:
@@ -151,7 +172,7 @@ std::string shellErrorText(int resultCode, const std::string& fileName) {
     case 30:
       return "DDE busy";
     case 31:
-      return "No association for file extension";
+      return "No association for file extension\r\n" + fileName;
     case 32:
       return "DLL not found";
     default:
@@ -181,14 +202,13 @@ bool LaunchProgram(const std::string& fileName, bool minimized, const std::strin
 }
 
 void ShellAndWait(const std::string& commandLine) {
-  std::string program, parameters;
-  splitCommandLine(commandLine, program, parameters);
-  if (program.empty()) return;
-  int result = start(programFile(program), parameters, /*wait=*/true);
+  const CommandLine split = splitCommandLine(commandLine);
+  if (split.program.empty()) return;
+  int result = start(programFile(split.program), split.parameters, /*wait=*/true);
   if (result > 32) return;
   // A start that failed is said, not passed over as if the program had run.
   programLog().log("Failed to start '" + commandLine + "'", 0);
-  platform::MsgBox(shellErrorText(result, program));
+  platform::MsgBox(shellErrorText(result, split.program));
 }
 
 void LaunchAndWait(const std::string& commandLine) { ShellAndWait(commandLine); }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "foundation/test_support.h"
@@ -103,10 +106,10 @@ TEST_F(LauncherTest, FailuresAreLoggedAndShownWithTheShellTexts) {
     std::string file, message;
   } cases[] = {
       {program / "Missing.exe", "File not found\r\n" + (program / "Missing.exe")},
-      {program / "no-folder/Outfitter", "Path not found"},
+      {program / "no-folder/Outfitter", "Path not found\r\n" + (program / "no-folder/Outfitter")},
       {program / "NoRunBit", "Access denied"},
       {program / "Broken", "Invalid EXE file or error in EXE image"},
-      {program / "notes.xyz", "No association for file extension"},
+      {program / "notes.xyz", "No association for file extension\r\n" + (program / "notes.xyz")},
   };
   for (const auto& c : cases) {
     dialogs.messages.clear();
@@ -137,6 +140,21 @@ TEST_F(LauncherTest, DocumentsAndWebAddressesOpenWithTheDesktopOpener) {
       log.contains("Successfully ShellExecute 'https://quillmoor.example/orvanta/support'"));
 }
 
+// Where the desktop has no opener at all, the box says what could not be
+// opened, so that the user can open it another way.
+TEST_F(LauncherTest, WithoutAnOpenerTheBoxNamesWhatCouldNotBeOpened) {
+  std::filesystem::create_directory(program / "empty");
+  setenv("PATH", (program / "empty").c_str(), 1);
+  WriteFile(program / "RESULTS.TXT", "x");
+  for (const std::string& file :
+       {program / "RESULTS.TXT", program.path(), std::string("https://quillmoor.example/")}) {
+    dialogs.messages.clear();
+    EXPECT_FALSE(LaunchProgram(file, false, "")) << file;
+    ASSERT_EQ(dialogs.messages.size(), 1u) << file;
+    EXPECT_EQ(dialogs.messages[0].text, "No association for file extension\r\n" + file);
+  }
+}
+
 TEST_F(LauncherTest, EmptyFileNameDoesNothing) {
   LaunchProgram("", false, "runSilent");
   EXPECT_TRUE(log.lines.empty());
@@ -154,11 +172,86 @@ TEST_F(LauncherTest, ShellAndWaitReturnsOnlyWhenTheProgramHasEndedAndKeepsEvents
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// Command lines in a program folder whose path holds blanks: a quoted program
+// is taken as written; an unquoted one is the shortest part before a blank
+// that names a file (a folder does not), else the whole line.
+TEST_F(LauncherTest, CommandLinesInAFolderWithBlanks) {
+  const std::string folder = program / "Quill Moor/Orvanta Server/";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(program / "Quill Moor/Orvanta");
+  MakeScript("Quill Moor/Orvanta Server/Outfitter", "exit 0");
+  const std::string setup = folder + "Outfitter.exe";
+
+  struct Case {
+    std::string commandLine, program, parameters;
+  } cases[] = {
+      {setup, setup, ""},
+      {setup + " configure now", setup, "configure now"},
+      {"  " + folder + "Outfitter   configure  ", folder + "Outfitter", "configure  "},
+      {"\"" + setup + "\" configure", setup, "configure"},
+      {"\"" + folder + "Missing\" x", folder + "Missing", "x"},
+      {folder + "Missing now", folder + "Missing now", ""},
+      {"   ", "", ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLine split = splitCommandLine(c.commandLine);
+    EXPECT_EQ(split.program, c.program) << c.commandLine;
+    EXPECT_EQ(split.parameters, c.parameters) << c.commandLine;
+  }
+}
+
+TEST_F(LauncherTest, ShellAndWaitRunsAnUnquotedProgramFromAFolderWithBlanks) {
+  std::filesystem::create_directories(program / "Orvanta Server");
+  MakeScript("Orvanta Server/Outfitter", "echo \"$1\" > \"" + (program / "finished") + "\"");
+  ShellAndWait(program / "Orvanta Server/Outfitter.exe configure now");
+  EXPECT_EQ(ReadFile(program / "finished"), "configure now\n");
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(LauncherTest, ShellAndWaitSaysWhenTheProgramCannotStart) {
   LaunchAndWait(program / "Missing");
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "File not found\r\n" + (program / "Missing"));
   EXPECT_EQ(log.lines, std::vector<std::string>{"Failed to start '" + (program / "Missing") + "'"});
+}
+
+// Whether pid is a child of ours that has ended and waits to be reaped, or
+// one that is no longer there to reap. Neither look reaps it.
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+bool Reaped(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
+}
+bool Within(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A program started without waiting is reaped when it ends, not only at the
+// next start; a child that other code waits for keeps its end for that code.
+TEST_F(LauncherTest, AnEndedProgramIsReapedWithoutAnotherStart) {
+  const platform::Spawned waited = platform::SpawnProgram("/bin/sh", {"-c", "exit 7"});
+  ASSERT_TRUE(waited.started());
+  ASSERT_TRUE(Within([&] { return Ended(waited.pid); }));
+
+  const std::string started = program / "started";
+  MakeScript("Quick",
+             "echo $$ > \"" + started + ".tmp\"\nmv \"" + started + ".tmp\" \"" + started + "\"");
+  ASSERT_TRUE(LaunchProgram(program / "Quick", false, ""));
+  ASSERT_TRUE(AppearsWithin(started));
+  const pid_t quick = std::stoi(ReadFile(started));
+  EXPECT_TRUE(Within([&] { return Reaped(quick); })) << "the ended program stays a zombie";
+
+  int exitCode = -1;
+  EXPECT_TRUE(platform::ChildEnded(waited.pid, &exitCode));
+  EXPECT_EQ(exitCode, 7) << "the child that was waited for was reaped by another";
 }
 
 // A lock of ours must not outlive our hold on it in a program we started.

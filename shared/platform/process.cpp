@@ -1,6 +1,8 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "files.h"
@@ -17,9 +20,18 @@ extern char** environ;
 namespace platform {
 namespace {
 
+// Children left for the next start to reap: only those whose waiter could
+// not be made.
 std::vector<pid_t>& Forgotten() {
   static std::vector<pid_t> children;
   return children;
+}
+
+void* ReapWhenEnded(void* child) {
+  const auto pid = static_cast<pid_t>(reinterpret_cast<std::intptr_t>(child));
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return nullptr;
 }
 
 // The program's name, then the arguments; kept in texts.
@@ -91,7 +103,23 @@ void ReapEndedChildren() {
 }
 
 void ForgetChild(pid_t pid) {
-  if (pid > 0) Forgotten().push_back(pid);
+  if (pid <= 0) return;
+  // A thread of its own waits for this one child, so that it is reaped when
+  // it ends rather than at the next start, and children that other code
+  // waits for stay theirs. It takes no signals: they stay the program's.
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setstacksize(&attributes, 64 * 1024);
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  pthread_t waiter;
+  const int failed = pthread_create(&waiter, &attributes, ReapWhenEnded,
+                                    reinterpret_cast<void*>(static_cast<std::intptr_t>(pid)));
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  pthread_attr_destroy(&attributes);
+  if (failed) Forgotten().push_back(pid);
 }
 
 FileKind KindOfFile(const std::string& path) {

@@ -28,9 +28,10 @@ int ReplaceProgram(const std::string& program, const std::vector<std::string>& a
 // True once the child has ended (it is reaped then, and exitCode set: its
 // exit status, or 128 + the signal that ended it).
 bool ChildEnded(pid_t pid, int* exitCode = nullptr);
-// Collects children started without waiting that have ended since.
+// Collects forgotten children that have ended since, those for which no
+// waiter could be made.
 void ReapEndedChildren();
-// Remembers a child that nobody waits for, so that it is reaped once it ends.
+// Leaves a child that nobody waits for to be reaped as soon as it ends.
 void ForgetChild(pid_t pid);
 
 // A program file: a regular file with its run bit, or one that starts like a

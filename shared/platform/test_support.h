@@ -71,6 +71,29 @@ class InstalledProgram {
   std::string oldName_;
 };
 
+// Temporary folders made while it lives lie in a folder whose name holds
+// blanks, as a program folder under "/opt/Quill Moor" would.
+class TempFoldersWithBlanks {
+ public:
+  TempFoldersWithBlanks() : old_(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "") {
+    std::filesystem::create_directory(parent_);
+    setenv("TMPDIR", parent_.c_str(), 1);
+  }
+  ~TempFoldersWithBlanks() {
+    if (old_.empty())
+      unsetenv("TMPDIR");
+    else
+      setenv("TMPDIR", old_.c_str(), 1);
+  }
+  TempFoldersWithBlanks(const TempFoldersWithBlanks&) = delete;
+  TempFoldersWithBlanks& operator=(const TempFoldersWithBlanks&) = delete;
+
+ private:
+  std::string old_;
+  TempFolder outer_;
+  const std::string parent_ = outer_ / "Quill Moor";
+};
+
 // A folder where temporary folders lie on another file system than folder's,
 // so that no hard link reaches across; "" when the machine has none at hand.
 inline std::string OtherFileSystemThan(const std::string& folder) {
