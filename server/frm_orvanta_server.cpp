@@ -438,14 +438,17 @@ void frmOrvantaServer::mnuOptionsDataPath_Click() {
 void frmOrvantaServer::mnuOptionsConfigure_Click() {
   notTopMost();
   LaunchAndWait(commandLineOf(inProgramFolder("Outfitter.exe")));
-  // The engine made anew must not leave the old one's lock behind.
+  // The engine made anew must not leave the old one's lock behind, and keeps
+  // the trace that the window shows.
   const bool wasRunning = gDiaryServer && gDiaryServer->isRunning();
+  const std::int16_t trace = gDiaryServer ? gDiaryServer->Trace() : 0;
   if (gDiaryServer) gDiaryServer->Halt();
   if (!InitServer(*this)) {
     ending_ = true;
     QApplication::exit(1);
     return;
   }
+  gDiaryServer->Trace(trace);
   ticks_.usersChanged();
   if (wasRunning) gDiaryServer->Run();
 }

@@ -264,9 +264,11 @@ TEST_F(ServerWindowTest, DummyFilesWhateverTheNumberOfUsers) {
 TEST_F(ServerWindowTest, ConfigureRunsTheSetupProgramAndLeavesOneLock) {
   frmOrvantaServer* window = Started();
   install.StandIn("Outfitter");
+  window->mnuRunTrace_->trigger();
   window->mnuOptionsConfigure_Click();
   EXPECT_EQ(install.Calls("Outfitter"), std::vector<std::string>{""});
   EXPECT_TRUE(gDiaryServer->isRunning());
+  EXPECT_EQ(gDiaryServer->Trace(), 1) << "the new engine lost the trace the window shows";
   auto lines = ReadLines(install.program / "SERVER.RUNNING");
   ASSERT_EQ(lines.size(), 1u);  // recreated by the new engine's start
   gDiaryServer->Halt();
