@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "file_info.h"
 #include "files.h"
 #include "test_support.h"
 
@@ -169,6 +170,12 @@ TEST_F(ConfinedTest, NoOperationUsesAnOddEntry) {
       {"publish onto",
        [this](const std::string& p) { return !ReplaceWithLinks(Ann("plain.txt"), {p})[0]; }},
       {"exists", [](const std::string& p) { return FileExists(p) || FileSize(p) >= 0; }},
+      {"file properties",
+       [](const std::string& p) {
+         FileInfo info;
+         IoError e;
+         return ReadFileInfo(p, info, e) && !info.directory;
+       }},
   };
   for (const char* kind : kOddKinds) {
     for (const Operation& operation : operations) {

@@ -12,9 +12,16 @@
 namespace platform {
 
 bool ReadFileInfo(const std::string& path, FileInfo& info, IoError& error) {
-  const std::string name = ResolveName(path);
-  // O_NONBLOCK: a named pipe without a writer must not stall the open.
-  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  detail::Place place;
+  if (int code = place.Reach(path)) {
+    error = MakeIoError(code, place.path());
+    return false;
+  }
+  const std::string& name = place.path();
+  // O_NONBLOCK: a named pipe without a writer must not stall the open. Below
+  // the users folder a link is not followed.
+  const int fd =
+      openat(place.folder(), place.name(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | place.NoFollow());
   if (fd < 0) {
     error = MakeIoError(errno, name);
     return false;
