@@ -118,9 +118,11 @@ std::string WithoutDots(const std::string& path) {
 }
 
 // The spelling of the root that path lies below, after WithoutDots; rest and
-// spelled are set then. Empty when it lies below none.
+// spelled are set then, and respelled when the dots were taken out. Empty
+// when it lies below none.
 std::string RootOf(const std::string& path, const Roots* roots, std::string& spelled,
-                   std::string& rest) {
+                   std::string& rest, bool& respelled) {
+  respelled = false;
   spelled = Normalised(path);
   if (!roots) return "";
   for (const std::string& root : roots->spellings) {
@@ -128,6 +130,7 @@ std::string RootOf(const std::string& path, const Roots* roots, std::string& spe
     const bool dotted = rest.starts_with('.') || rest.find("/.") != std::string::npos;
     if (!dotted) return root;
     spelled = WithoutDots(spelled);
+    respelled = true;
     for (const std::string& again : roots->spellings)
       if (StartsBelow(spelled, again, rest)) return again;
     return "";
@@ -156,7 +159,9 @@ void RefreshConfinedFolder() {
 
 bool LiesInConfinedFolder(const std::string& path) {
   std::string spelled, rest;
-  return !RootOf(path, CurrentRoots().get(), spelled, rest).empty() && !Names(rest).empty();
+  bool respelled;
+  return !RootOf(path, CurrentRoots().get(), spelled, rest, respelled).empty() &&
+         !Names(rest).empty();
 }
 
 namespace detail {
@@ -204,12 +209,13 @@ int Place::Reach(const std::string& path, bool resolveCase) {
   const std::shared_ptr<const Roots> roots = CurrentRoots();
   roots_ = roots;
   std::string spelled, rest;
-  const std::string root = RootOf(path, roots.get(), spelled, rest);
+  bool respelled;
+  const std::string root = RootOf(path, roots.get(), spelled, rest, respelled);
   const std::vector<std::string> names = root.empty() ? std::vector<std::string>{} : Names(rest);
   if (names.empty()) {
     // Not below the users folder (or the folder itself): the path as it is,
     // or as spelled without its dots where it was spelled below it.
-    const std::string& outside = spelled.empty() || Normalised(path) == spelled ? path : spelled;
+    const std::string& outside = respelled ? spelled : path;
     path_ = resolveCase ? ResolveUnconfined(outside) : outside;
     name_ = path_;
     return 0;
