@@ -56,7 +56,8 @@ bool writeResults(const std::vector<std::string>& list, const std::string& fileO
                   bool appendResults, std::string& failure) {
   platform::ReplacingWriter out;
   platform::IoError error;
-  if (!out.Open(fileOutput, error, 0, /*keepContent=*/appendResults)) {
+  if (!out.Open(fileOutput, error, platform::ReplacingWriter::Mode::KeepTarget,
+                /*keepContent=*/appendResults)) {
     if (!appendResults) return resultsNotWritten(fileOutput, error.description, failure);
     // The earlier results stay as they are.
     failure =

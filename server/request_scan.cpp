@@ -51,7 +51,10 @@ bool cDiaryServer::listUserFolder(const cUser& user, std::vector<std::string>& n
   platform::IoError error;
   // Opened without following a link, at every scan: a folder replaced by a
   // link since the last scan is not scanned.
-  if (!platform::ListFilesReportingOdd(folder, names, odd, error)) {
+  // The server's own answers and lists are not looked at: the users list
+  // there is a second name of the one list, by design.
+  auto requests = [](std::string_view name) { return !isSkipped(platform::UpperAscii(name)); };
+  if (!platform::ListFilesReportingOdd(folder, requests, names, odd, error)) {
     // A folder not made yet is no fault.
     if (error.code != ENOENT && told_.Due(folder))
       programLog().log("Cannot scan the folder of " + user.DisplayName + " " + folder + " - " +
@@ -63,7 +66,7 @@ bool cDiaryServer::listUserFolder(const cUser& user, std::vector<std::string>& n
     const std::string path = JoinPath(folder, name);
     if (told_.Due(path))
       programLog().log("Left alone in " + user.DisplayName + " path: " + path +
-                           " - a link, pipe or device, not a file",
+                           " - a link, pipe or device, or a second name of a file",
                        0);
   }
   return true;

@@ -111,6 +111,8 @@ class ConfinedTest : public ::testing::Test {
 const char* const kOddKinds[] = {"link to a file", "dangling link", "link to a folder",
                                  "pipe",           "socket",        "folder"};
 
+bool Everything(std::string_view) { return true; }
+
 // Every operation on an odd entry fails at once and leaves the entry and the
 // world outside as they were.
 TEST_F(ConfinedTest, NoOperationUsesAnOddEntry) {
@@ -203,11 +205,85 @@ TEST_F(ConfinedTest, AListingNamesOddEntriesAndLeavesThemOut) {
   for (const char* kind : kOddKinds) Make(kind, "odd" + std::to_string(i++));
   std::vector<std::string> files, odd;
   IoError error;
-  ASSERT_TRUE(ListFilesReportingOdd(Ann(""), files, odd, error)) << error.description;
+  ASSERT_TRUE(ListFilesReportingOdd(Ann(""), Everything, files, odd, error)) << error.description;
   EXPECT_EQ(files, std::vector<std::string>{"CHAT.TXT"});
   EXPECT_EQ(odd, (std::vector<std::string>{"odd0", "odd1", "odd2", "odd3", "odd4"}));
   EXPECT_EQ(ListFiles(Ann("")), std::vector<std::string>{"CHAT.TXT"});
   EXPECT_EQ(ListEntries(Ann("")).size(), 2u);  // CHAT.TXT and the real folder
+}
+
+// A second name of a file outside (a hard link) is left alone like a link:
+// nothing reads, writes, replaces or deletes it, and a listing names it.
+TEST_F(ConfinedTest, ASecondNameOfAFileOutsideIsLeftAlone) {
+  WriteFile(Ann("plain.txt"), "plain");
+  fs::create_hard_link(outside + "secret.txt", Ann("CHAT.TXT.OK"));
+  const auto before = Snapshot(folder.path());
+  const std::string linked = Ann("chat.txt.ok");  // found in any case, as ever
+  IoError error;
+  std::string content;
+  LockedFile file;
+  EXPECT_FALSE(file.Open(linked, OpenMode::Read, error));
+  EXPECT_EQ(error.code, EMLINK);
+  EXPECT_EQ(error.description, "Path/File access error");
+  EXPECT_FALSE(file.Open(linked, OpenMode::Write, error));
+  EXPECT_FALSE(AppendLine(linked, "Yes, the server is here!", error));
+  EXPECT_FALSE(ReadWholeFile(linked, content, error));
+  EXPECT_FALSE(ReplaceFile(linked, "new", error));
+  EXPECT_FALSE(DeleteFile(linked, error));
+  EXPECT_FALSE(CopyFile(linked, folder / "copy", error));
+  EXPECT_FALSE(CopyFile(Ann("plain.txt"), linked, error));
+  EXPECT_FALSE(LinkOrCopyFile(Ann("plain.txt"), linked, error));
+  std::string claimed;
+  EXPECT_FALSE(ClaimFile(linked, claimed, error));
+  EXPECT_EQ(Snapshot(folder.path()), before);
+
+  std::vector<std::string> files, odd;
+  ASSERT_TRUE(ListFilesReportingOdd(Ann(""), Everything, files, odd, error));
+  EXPECT_EQ(files, std::vector<std::string>{"plain.txt"});
+  EXPECT_EQ(odd, std::vector<std::string>{"CHAT.TXT.OK"});
+  // A name the caller turns down is not looked at, nor reported.
+  ASSERT_TRUE(ListFilesReportingOdd(
+      Ann(""), [](std::string_view name) { return name != "CHAT.TXT.OK"; }, files, odd, error));
+  EXPECT_TRUE(odd.empty());
+}
+
+// A file that a client sends is read up to a limit, whatever size it claims
+// or grows to; the limit costs a sparse file of any size nothing.
+TEST_F(ConfinedTest, AFileOverTheLimitIsNotRead) {
+  const std::string huge = Ann("D202612.DAT");
+  WriteFile(huge, "small\r\n");
+  fs::resize_file(huge, std::uintmax_t{3} << 30);  // sparse
+  IoError error;
+  std::string content;
+  EXPECT_FALSE(ReadWholeFile(huge, content, error));
+  EXPECT_EQ(error.code, EFBIG);
+  EXPECT_FALSE(CopyFile(huge, folder / "copy", error));
+  EXPECT_EQ(error.code, EFBIG);
+  EXPECT_FALSE(fs::exists(folder / "copy"));
+  // Outside the users folder the limit is the caller's.
+  const std::string outsideFile = outside + "request.txt";
+  WriteFile(outsideFile, std::string(100, 'x'));
+  EXPECT_FALSE(ReadWholeFile(outsideFile, content, error, 99));
+  EXPECT_EQ(error.code, EFBIG);
+  EXPECT_TRUE(ReadWholeFile(outsideFile, content, error, 100));
+}
+
+// What is copied from a client, or written in its folder, takes the program's
+// own mode: never the one the client chose.
+TEST_F(ConfinedTest, WhatIsWrittenTakesTheProgramsOwnMode) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  const fs::perms own = fs::perms(0666 & ~mask);
+  WriteFile(Ann("D202601.DAT"), "data");
+  WriteFile(Ann("common_locations.txt"), "old");
+  for (const char* name : {"D202601.DAT", "common_locations.txt"})
+    fs::permissions(Ann(name), fs::perms(0777));
+  IoError error;
+  ASSERT_TRUE(CopyFile(Ann("D202601.DAT"), outside + "D202601.Ann", error)) << error.description;
+  ASSERT_TRUE(ReplaceFile(Ann("common_locations.txt"), "new", error)) << error.description;
+  ASSERT_TRUE(CopyFile(outside + "secret.txt", Ann("common_locations.txt"), error));
+  EXPECT_EQ(fs::status(outside + "D202601.Ann").permissions(), own);
+  EXPECT_EQ(fs::status(Ann("common_locations.txt")).permissions(), own);
 }
 
 // A user folder that is a link, made before or after it was first seen, is
@@ -215,7 +291,7 @@ TEST_F(ConfinedTest, AListingNamesOddEntriesAndLeavesThemOut) {
 TEST_F(ConfinedTest, AUserFolderThatIsALinkIsNeverEntered) {
   std::vector<std::string> files, odd;
   IoError error;
-  ASSERT_TRUE(ListFilesReportingOdd(users + "Ann/", files, odd, error));
+  ASSERT_TRUE(ListFilesReportingOdd(users + "Ann/", Everything, files, odd, error));
   fs::rename(users + "Ann", users + "Ann.old");
   fs::create_directory_symlink(outside + "dir", users + "Ann");
   WriteFile(users + "Ann.old/list", "list");
@@ -226,7 +302,7 @@ TEST_F(ConfinedTest, AUserFolderThatIsALinkIsNeverEntered) {
   const auto before = Snapshot(folder.path());
   {
     Watchdog watch("a user folder that is a link");
-    EXPECT_FALSE(ListFilesReportingOdd(users + "Ann/", files, odd, error));
+    EXPECT_FALSE(ListFilesReportingOdd(users + "Ann/", Everything, files, odd, error));
     EXPECT_EQ(error.code, ELOOP);
     EXPECT_TRUE(ListFiles(users + "Ann/").empty());
     EXPECT_FALSE(FolderExists(users + "Ann"));

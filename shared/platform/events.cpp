@@ -1,5 +1,6 @@
 #include "events.h"
 
+#include <atomic>
 #include <utility>
 
 namespace platform {
@@ -30,5 +31,13 @@ BusyCursor::~BusyCursor() {
   if (CursorHook()) CursorHook()(false);
 }
 void SetBusyCursorHook(std::function<void(bool)> hook) { CursorHook() = std::move(hook); }
+
+namespace {
+std::atomic<bool> terminationRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+}  // namespace
+
+void RequestTermination() { terminationRequested.store(true, std::memory_order_relaxed); }
+bool TerminationRequested() { return terminationRequested.load(std::memory_order_relaxed); }
 
 }  // namespace platform

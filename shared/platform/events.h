@@ -20,4 +20,10 @@ class BusyCursor {
 // The hook is called with true when a wait begins and false when it ends.
 void SetBusyCursorHook(std::function<void(bool busy)> hook);
 
+// SIGTERM or SIGINT has come: the program is to end. Set from the signal
+// handler (async-signal-safe); long loops look at it between pieces and stop,
+// leaving no half-written file, so that a busy program ends within a second.
+void RequestTermination();
+bool TerminationRequested();
+
 }  // namespace platform

@@ -42,6 +42,11 @@ int RegularFileCode(const struct stat& st) {
   return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
 }
 
+int UsableFileCode(const struct stat& st, bool confined) {
+  if (int code = RegularFileCode(st)) return code;
+  return confined && st.st_nlink > 1 ? EMLINK : 0;
+}
+
 }  // namespace detail
 
 namespace {
@@ -209,11 +214,13 @@ std::vector<std::string> ListFiles(const std::string& folder, std::string_view p
   return names;
 }
 
-bool ListFilesReportingOdd(const std::string& folder, std::vector<std::string>& files,
-                           std::vector<std::string>& odd, IoError& error) {
+bool ListFilesReportingOdd(const std::string& folder,
+                           const std::function<bool(std::string_view)>& keep,
+                           std::vector<std::string>& files, std::vector<std::string>& odd,
+                           IoError& error) {
   std::vector<FolderEntry> found;
   odd.clear();
-  if (int code = ReadFolder(folder, Matching("*"), false, false, found, &odd); code != 0) {
+  if (int code = ReadFolder(folder, keep, false, false, found, &odd); code != 0) {
     error = MakeIoError(code, folder);
     return false;
   }
@@ -267,9 +274,19 @@ IoError MakeIoError(int code, const std::string& path) {
       error.description = "Permission denied";
       break;
     case EISDIR:
-    case ENXIO:  // a pipe, socket or device where a file was expected
-    case ELOOP:  // a link where none is followed
+    case ENXIO:   // a pipe, socket or device where a file was expected
+    case ELOOP:   // a link where none is followed
+    case EMLINK:  // a second name of a file, where it may name one outside
       error.description = "Path/File access error";
+      break;
+    case EFBIG:
+      error.description = "File too large";
+      break;
+    case EOVERFLOW:
+      error.description = "Line too long";
+      break;
+    case ECANCELED:
+      error.description = "Stopped: the program is ending";
       break;
     case ENOSPC:
       error.description = "Disk full";

@@ -31,6 +31,12 @@ class Place;
 
 inline constexpr std::chrono::milliseconds kLockWait{250};
 
+// The largest file that is read from below the confined folder, far above any
+// real diary: a client sets a file's end in one call, at no cost to itself.
+// A larger one fails to open for reading (EFBIG), and a file that grows past
+// it while it is read fails at that read.
+inline constexpr std::int64_t kLargestClientFile = std::int64_t{64} << 20;
+
 // ---- the confined folder ---------------------------------------------------
 
 // folder() names the confined folder; it is asked again whenever a path is
@@ -118,9 +124,13 @@ bool ListFilesWithSizes(const std::string& folder,
 
 // Regular files, as ListFiles lists them, of a folder that clients fill: false, with the error,
 // when the folder cannot be opened (ELOOP when it is a link below the confined folder); odd gets
-// the names of what is neither a file nor a folder, links below the confined folder included.
-bool ListFilesReportingOdd(const std::string& folder, std::vector<std::string>& files,
-                           std::vector<std::string>& odd, IoError& error);
+// the names of what is neither a file nor a folder, links below the confined folder included,
+// and there files with more than one name (hard links), which no open there uses. keep decides
+// on a name before anything is looked up; a name it turns down is neither listed nor reported.
+bool ListFilesReportingOdd(const std::string& folder,
+                           const std::function<bool(std::string_view)>& keep,
+                           std::vector<std::string>& files, std::vector<std::string>& odd,
+                           IoError& error);
 
 // ---- open files with their locks ----------------------------------------
 
@@ -164,7 +174,8 @@ class LockedFile {
 
   // Writes all of data in one write() where the kernel allows it.
   bool Write(std::string_view data, IoError& error);
-  // Reads up to size bytes; 0 at the end. -1 on error.
+  // Reads up to size bytes; 0 at the end. -1 on error, and (EFBIG) once a
+  // file of the confined folder has given more than kLargestClientFile.
   long Read(char* buffer, std::size_t size, IoError& error);
 
  private:
@@ -176,12 +187,20 @@ class LockedFile {
   int fd_ = -1;
   std::string path_;
   mutable std::int64_t sizeWhenOpened_ = -1;
+  std::int64_t readLimit_ = -1;  // -1: none
+  std::int64_t bytesRead_ = 0;
 };
 
 // ---- whole-file operations -----------------------------------------------
 
-// Reads the whole file under a shared lock.
-bool ReadWholeFile(const std::string& path, std::string& content, IoError& error);
+// Reads the whole file under a shared lock; a file of more than maxBytes
+// (when not negative) fails with EFBIG, whatever it grows to meanwhile.
+bool ReadWholeFile(const std::string& path, std::string& content, IoError& error,
+                   std::int64_t maxBytes = -1);
+
+// Whether both files can be read and hold the same bytes; compared piece by
+// piece, so that neither is ever held whole.
+bool SameContent(const std::string& a, const std::string& b);
 
 // Writes content to a temporary "." name in the same folder, flushes it and
 // renames it over the resolved name (keeping an existing case variant's name).
@@ -194,6 +213,15 @@ bool AppendLine(const std::string& path, std::string_view text, IoError& error);
 // Deletes a file after taking its exclusive lock without waiting: fails with
 // EBUSY while another process holds the file. A missing file fails with ENOENT.
 bool DeleteFile(const std::string& path, IoError& error);
+
+// Takes a file out of its owner's hands before acting on it: renames it, in
+// its folder, to a temporary name of this process (claimed gets its path), so
+// that it is acted on once at most. Only a file that could be opened is
+// claimed. Temporary names of ended processes are removed at the next start
+// (RemoveStaleTempFiles).
+bool ClaimFile(const std::string& path, std::string& claimed, IoError& error);
+// Gives a claimed file its name back, unless that name is taken meanwhile.
+bool UnclaimFile(const std::string& claimed, const std::string& path, IoError& error);
 
 // Copies source over destination through a temporary name and a rename, so the
 // destination is never lost; copying a file onto its own name fails with
@@ -235,17 +263,22 @@ class ReplacingWriter {
   ReplacingWriter(const ReplacingWriter&) = delete;
   ReplacingWriter& operator=(const ReplacingWriter&) = delete;
 
-  // permissionsForNew are the permission bits of a target that does not exist
-  // yet (0: the default for new files); an existing target keeps its own.
+  // The new file's permission bits: KeepTarget keeps those of the file it
+  // replaces where that lies outside the confined folder (a client's file
+  // never lends its mode); otherwise, and with Own, the program's own for new
+  // files (0666 less its umask).
+  enum class Mode { KeepTarget, Own };
   // With keepContent the new file starts with the target's content, and the
   // target is held with a shared lock, which keeps other writers out as well.
-  bool Open(const std::string& path, IoError& error, unsigned permissionsForNew = 0,
+  bool Open(const std::string& path, IoError& error, Mode mode = Mode::KeepTarget,
             bool keepContent = false);
   bool IsOpen() const { return temp_.IsOpen(); }
   bool Write(std::string_view data, IoError& error);
   // Copies the rest of an open file. False with the error when the source
   // could not be read (what was read is written and the writer stays open)
   // or when writing failed (the writer is abandoned: IsOpen() turns false).
+  // A copy that the program's end interrupts (TerminationRequested) is
+  // abandoned too, with ECANCELED.
   bool CopyFrom(LockedFile& source, IoError& error);
   // Writes out the buffer and renames the file over the target. Without
   // flush the file is not forced to the disk first: for files that are
@@ -280,6 +313,10 @@ std::vector<std::string> SplitLines(std::string_view text);
 // Reads an open descriptor a line at a time through a buffer.
 class LineReader {
  public:
+  // Far above any real line; a longer one is a read error (EOVERFLOW), so
+  // that a file without line ends is never held whole.
+  static constexpr std::size_t kLongestLine = std::size_t{1} << 20;
+
   explicit LineReader(LockedFile& file) : file_(file) {}
   // True when no further line can be read.
   bool AtEnd();

@@ -81,6 +81,9 @@ DIR* OpenFolder(const std::string& folder, bool& confined, int& error);
 // why not (EISDIR for a folder, ENXIO for a pipe, socket or device).
 // (ELOOP for a link, as lstat sees it).
 int RegularFileCode(const struct stat& st);
+// RegularFileCode, and in the confined folder a file with more than one name
+// is refused as a link is (EMLINK): it may be a second name of a file outside.
+int UsableFileCode(const struct stat& st, bool confined);
 
 struct FolderEntry {
   std::string upper;  // the sort key, made once
@@ -94,7 +97,8 @@ struct FolderEntry {
 // where it can; a link is followed, and a link loop or a dangling link is left
 // out. Sorted by upper-cased name. errno's value when the folder cannot be read.
 // In the confined folder a link is never followed: it is left out and, like
-// a pipe, socket or device, named in odd when odd is given.
+// a pipe, socket or device, named in odd when odd is given; so is, then, a
+// file with more than one name.
 int ReadFolder(const std::string& folder, const std::function<bool(std::string_view)>& keep,
                bool includeFolders, bool wantSizes, std::vector<FolderEntry>& found,
                std::vector<std::string>* odd = nullptr);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <sstream>
 
+#include "platform/events.h"
 #include "platform/files_internal.h"
 #include "platform/test_support.h"
 
@@ -569,7 +571,7 @@ TEST_F(FilesTest, ReplacingWriterThatKeepsTheContentAddsToItAndKeepsWritersOut) 
   Write("RESULTS.TXT", "old blocks\r\n");
   IoError error;
   ReplacingWriter writer;
-  ASSERT_TRUE(writer.Open(Path("results.txt"), error, 0, /*keepContent=*/true));
+  ASSERT_TRUE(writer.Open(Path("results.txt"), error, ReplacingWriter::Mode::KeepTarget, /*keepContent=*/true));
   EXPECT_FALSE(ReplaceFile(Path("RESULTS.TXT"), "another's", error));
   EXPECT_EQ(error.code, EBUSY);
   EXPECT_EQ(Read("RESULTS.TXT"), "old blocks\r\n");  // readers still see the old file
@@ -579,7 +581,7 @@ TEST_F(FilesTest, ReplacingWriterThatKeepsTheContentAddsToItAndKeepsWritersOut) 
   EXPECT_EQ(RawNames(), std::vector<std::string>{"RESULTS.TXT"});
 
   // Without a target there is nothing to keep.
-  ASSERT_TRUE(writer.Open(Path("fresh.txt"), error, 0, /*keepContent=*/true));
+  ASSERT_TRUE(writer.Open(Path("fresh.txt"), error, ReplacingWriter::Mode::KeepTarget, /*keepContent=*/true));
   ASSERT_TRUE(writer.Write("only", error));
   ASSERT_TRUE(writer.Commit(error));
   EXPECT_EQ(Read("fresh.txt"), "only");
@@ -634,7 +636,11 @@ TEST_F(FilesTest, CopyFileCopiesThroughATemporaryName) {
 
   ASSERT_TRUE(CopyFile(Path("SRC/source.dat"), Path("dst/new.dat"), error));
   EXPECT_EQ(Read("dst/new.dat"), content);
-  EXPECT_EQ(fs::status(Path("dst/new.dat")).permissions() & fs::perms::all, fs::perms(0750));
+  // A copy is a file of ours: the source's mode does not come with it.
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(fs::status(Path("dst/new.dat")).permissions() & fs::perms::all,
+            fs::perms(0666 & ~mask));
 
   ASSERT_TRUE(CopyFile(Path("src/Source.dat"), Path("DST/existing.DAT"), error));
   EXPECT_EQ(Read("dst/Existing.dat"), content);
@@ -785,6 +791,91 @@ TEST_F(LineReaderTest, AtEndOnlyWhenNothingIsLeft) {
   EXPECT_EQ(line, "a");
   EXPECT_TRUE(reader.AtEnd());
   EXPECT_FALSE(reader.ReadLine(line, error));
+}
+
+// A file without line ends is never held whole: past the longest line the
+// reader fails, after the lines before it.
+TEST_F(LineReaderTest, ALineOverTheLimitIsAReadError) {
+  const std::size_t longest = LineReader::kLongestLine;
+  Write("lines.txt", "first\r\n" + std::string(longest, 'a') + "\r\n" +
+                         std::string(longest + 1, 'b') + "\r\nlast\r\n");
+  IoError error;
+  LockedFile file;
+  ASSERT_TRUE(file.Open(Path("lines.txt"), OpenMode::Read, error));
+  LineReader reader(file);
+  std::string line;
+  ASSERT_TRUE(reader.ReadLine(line, error));
+  EXPECT_EQ(line, "first");
+  ASSERT_TRUE(reader.ReadLine(line, error));
+  EXPECT_EQ(line.size(), longest);
+  EXPECT_FALSE(reader.ReadLine(line, error));
+  EXPECT_EQ(error.code, EOVERFLOW);
+  EXPECT_EQ(error.description, "Line too long");
+}
+
+// ---- comparing and claiming -----------------------------------------------------
+
+TEST_F(FilesTest, SameContentComparesPieceByPiece) {
+  const std::string big(300000, 'x');
+  Write("a", big);
+  Write("b", big);
+  Write("c", big.substr(0, big.size() - 1) + "y");
+  Write("d", big + "x");
+  EXPECT_TRUE(SameContent(Path("a"), Path("B")));
+  EXPECT_FALSE(SameContent(Path("a"), Path("c")));
+  EXPECT_FALSE(SameContent(Path("a"), Path("d")));
+  EXPECT_FALSE(SameContent(Path("a"), Path("missing")));
+  Write("empty1", "");
+  Write("empty2", "");
+  EXPECT_TRUE(SameContent(Path("empty1"), Path("empty2")));
+}
+
+// A claimed file is out of every listing under a temporary name of ours, and
+// can be given its name back while the name is free.
+TEST_F(FilesTest, AClaimedFileIsOursUntilItIsGivenBack) {
+  Write("MESSAGE.TXT", "Bob\r\n");
+  IoError error;
+  std::string claimed;
+  ASSERT_TRUE(ClaimFile(Path("message.txt"), claimed, error)) << error.description;
+  EXPECT_EQ(detail::TempNameOwner(detail::BaseNameOf(claimed)), static_cast<long>(getpid()));
+  EXPECT_TRUE(ListFiles(root_).empty());
+  EXPECT_EQ(Read(claimed.substr(root_.size() + 1)), "Bob\r\n");
+  ASSERT_TRUE(UnclaimFile(claimed, Path("MESSAGE.TXT"), error)) << error.description;
+  EXPECT_EQ(RawNames(), std::vector<std::string>{"MESSAGE.TXT"});
+
+  // A file of the name that came meanwhile is not replaced.
+  ASSERT_TRUE(ClaimFile(Path("MESSAGE.TXT"), claimed, error));
+  Write("MESSAGE.TXT", "newer");
+  EXPECT_FALSE(UnclaimFile(claimed, Path("MESSAGE.TXT"), error));
+  EXPECT_EQ(Read("MESSAGE.TXT"), "newer");
+  EXPECT_FALSE(ClaimFile(Path("missing.txt"), claimed, error));
+  EXPECT_EQ(error.code, ENOENT);
+}
+
+// ---- what the program's end stops ------------------------------------------------
+
+// Once the program is to end, a copy stops between two pieces and leaves
+// neither a temporary file nor a changed destination.
+TEST_F(FilesTest, ACopyStopsWhenTheProgramIsToEnd) {
+  Write("big.dat", std::string(3 << 20, 'x'));
+  Write("small.dat", "small");
+  Write("copy.dat", "old");
+  // In a child: the request to end cannot be taken back.
+  const pid_t child = fork();
+  if (child == 0) {
+    RequestTermination();
+    IoError error;
+    const bool big = CopyFile(Path("big.dat"), Path("copy.dat"), error);
+    const int code = error.code;
+    const bool small = CopyFile(Path("small.dat"), Path("copy.dat"), error);
+    _exit(!big && code == ECANCELED && !small ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read("copy.dat"), "old");
+  EXPECT_EQ(RawNames(), (std::vector<std::string>{"big.dat", "copy.dat", "small.dat"}));
 }
 
 // ---- a large folder ------------------------------------------------------------
@@ -968,6 +1059,15 @@ TEST(TempNames, OurTemporaryNamesCarryTheWritersProcessId) {
       {"", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(TempNameOwner(c.name), c.owner) << c.name;
+}
+
+// A name that fills the folder's limit still gets a temporary name that fits.
+TEST(TempNames, ALongNameGetsATemporaryNameThatFits) {
+  const std::string longest(NAME_MAX, 'x');
+  const std::string temporary = TempBaseNameFor(longest);
+  EXPECT_LE(temporary.size(), std::size_t{NAME_MAX});
+  EXPECT_EQ(TempNameOwner(temporary), static_cast<long>(getpid())) << temporary;
+  EXPECT_TRUE(temporary.starts_with(".xxx")) << temporary;
 }
 
 }  // namespace

@@ -35,16 +35,22 @@ struct Read {
 };
 using Batch = std::vector<Read>;
 
-// The sort key, and the type and size where the folder did not tell them:
-// statFlags says whether a link is followed; a link loop or a dangling link
-// is neither file nor folder.
-void Complete(int folder, int statFlags, Batch& batch) {
+// How the entries of one folder are looked up: statFlags says whether a link
+// is followed; with refuseLinked a file with more than one name counts as odd.
+struct LookUp {
+  int statFlags = 0;
+  bool refuseLinked = false;
+};
+
+// The sort key, and the type and size where the folder did not tell them. A
+// link loop or a dangling link is neither file nor folder.
+void Complete(int folder, LookUp how, Batch& batch) {
   for (Read& read : batch) {
     read.entry.upper = UpperAscii(read.entry.name);
     if (!read.lookUp) continue;
     struct stat st;
-    if (fstatat(folder, read.entry.name.c_str(), &st, statFlags) != 0) continue;
-    read.isFile = S_ISREG(st.st_mode);
+    if (fstatat(folder, read.entry.name.c_str(), &st, how.statFlags) != 0) continue;
+    read.isFile = S_ISREG(st.st_mode) && !(how.refuseLinked && st.st_nlink > 1);
     read.entry.isFolder = S_ISDIR(st.st_mode);
     read.isOdd = !read.isFile && !read.entry.isFolder;
     read.entry.size = st.st_size;
@@ -53,7 +59,7 @@ void Complete(int folder, int statFlags, Batch& batch) {
 
 class Completion {
  public:
-  Completion(int folder, int statFlags) : folder_(folder), statFlags_(statFlags) {}
+  Completion(int folder, LookUp how) : folder_(folder), how_(how) {}
   ~Completion() { Finish(); }
   Completion(const Completion&) = delete;
   Completion& operator=(const Completion&) = delete;
@@ -72,7 +78,7 @@ class Completion {
   // not taken, and waits for them. The added batches, in the order added,
   // come before the last one.
   std::deque<Batch>& Finish(Batch& last) {
-    Complete(folder_, statFlags_, last);
+    Complete(folder_, how_, last);
     return Finish();
   }
 
@@ -109,12 +115,12 @@ class Completion {
         if (next_ == batches_.size()) return;
         batch = &batches_[next_++];  // a deque keeps it in place as others are added
       }
-      Complete(folder_, statFlags_, *batch);
+      Complete(folder_, how_, *batch);
     }
   }
 
   const int folder_;
-  const int statFlags_;
+  const LookUp how_;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<Batch> batches_;
@@ -163,10 +169,12 @@ int ReadFolder(const std::string& folder, const std::function<bool(std::string_v
   int error = 0;
   DIR* dir = OpenFolder(folder, confined, error);
   if (!dir) return error;
-  // In the confined folder a link is never looked through.
+  // In the confined folder a link is never looked through, and where odd
+  // entries are told, a file with a second name is one.
   const bool followLinks = !confined;
+  const bool refuseLinked = confined && odd;
   {
-    Completion completion(dirfd(dir), confined ? AT_SYMLINK_NOFOLLOW : 0);
+    Completion completion(dirfd(dir), {confined ? AT_SYMLINK_NOFOLLOW : 0, refuseLinked});
     Batch batch;
     for (;;) {
       errno = 0;
@@ -183,7 +191,8 @@ int ReadFolder(const std::string& folder, const std::function<bool(std::string_v
       read.entry.isFolder = entry->d_type == DT_DIR;
       read.isOdd = entry->d_type != DT_UNKNOWN && !read.isFile && !read.entry.isFolder &&
                    !(followLinks && entry->d_type == DT_LNK);
-      read.lookUp = !read.isOdd && (wantSizes || !(read.isFile || read.entry.isFolder));
+      read.lookUp = !read.isOdd && (wantSizes || !(read.isFile || read.entry.isFolder) ||
+                                    (refuseLinked && read.isFile));
       batch.push_back(std::move(read));
       if (batch.size() == kBatchSize) completion.Add(std::exchange(batch, {}));
     }

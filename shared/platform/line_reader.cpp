@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 
 #include "files.h"
 #include "files_internal.h"
@@ -47,6 +48,10 @@ bool LineReader::ReadLine(std::string& line, IoError& error) {
   std::size_t scanned = 0;  // bytes after pos_ already known to hold no line end
   for (;;) {
     std::size_t end = buffer_.find_first_of("\r\n", pos_ + scanned);
+    if (std::min(end, buffer_.size()) - pos_ > kLongestLine) {
+      error = MakeIoError(EOVERFLOW, file_.path());
+      return false;
+    }
     if (end != std::string::npos) {
       // A CR last in the buffer may be the first half of a CR LF.
       if (buffer_[end] == '\r' && end + 1 == buffer_.size() && !eof_) {

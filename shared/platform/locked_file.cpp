@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <thread>
 
 #include "files.h"
@@ -57,6 +61,15 @@ int OpenFlags(OpenMode mode) {
 
 int LockKind(OpenMode mode) { return mode == OpenMode::Read ? LOCK_SH : LOCK_EX; }
 
+// Whether the open file may be used: a regular file, and in the confined
+// folder one of a single name and, to be read, one within the limit for files
+// that clients send.
+int UsableCode(OpenMode mode, const Place& place, const struct stat& st) {
+  const bool confined = place.confined();
+  if (int code = UsableFileCode(st, confined)) return code;
+  return confined && mode == OpenMode::Read && st.st_size > kLargestClientFile ? EFBIG : 0;
+}
+
 std::int64_t SizeOnceLocked(OpenMode mode, const struct stat& st) {
   if (!S_ISREG(st.st_mode)) return -1;
   return mode == OpenMode::Write ? 0 : st.st_size;
@@ -73,7 +86,11 @@ int OpenAt(const Place& place, int flags) {
 LockedFile::~LockedFile() { Close(); }
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), sizeWhenOpened_(other.sizeWhenOpened_) {
+    : fd_(other.fd_),
+      path_(std::move(other.path_)),
+      sizeWhenOpened_(other.sizeWhenOpened_),
+      readLimit_(other.readLimit_),
+      bytesRead_(other.bytesRead_) {
   other.fd_ = -1;
 }
 
@@ -83,6 +100,8 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
     fd_ = other.fd_;
     path_ = std::move(other.path_);
     sizeWhenOpened_ = other.sizeWhenOpened_;
+    readLimit_ = other.readLimit_;
+    bytesRead_ = other.bytesRead_;
     other.fd_ = -1;
   }
   return *this;
@@ -120,13 +139,15 @@ bool LockedFile::OpenQuickly(const std::string& path, OpenMode mode) {
   // reader that got in before a replacement reads the whole old version; a
   // writer must still make sure that it writes to the file of that name.
   bool opened = flock(fd, LockKind(mode) | LOCK_NB) == 0 && fstat(fd, &st) == 0 &&
-                RegularFileCode(st) == 0 && (mode == OpenMode::Read || StillNamed(fd, place, st)) &&
+                UsableCode(mode, place, st) == 0 &&
+                (mode == OpenMode::Read || StillNamed(fd, place, st)) &&
                 (mode != OpenMode::Write || ftruncate(fd, 0) == 0);
   if (!opened) {
     close(fd);
     return false;
   }
   Opened(fd, place.path(), SizeOnceLocked(mode, st));
+  readLimit_ = place.confined() ? kLargestClientFile : -1;
   return true;
 }
 
@@ -148,12 +169,13 @@ bool LockedFile::Open(const std::string& path, OpenMode mode, IoError& error, bo
       return false;
     }
     struct stat st;
-    int code = fstat(fd, &st) != 0 ? errno : RegularFileCode(st);
+    int code = fstat(fd, &st) != 0 ? errno : UsableCode(mode, place, st);
     if (code == 0) code = TakeLock(fd, LockKind(mode), wait, deadline);
     if (code == 0 && !StillNamed(fd, place, st)) code = attempt < kReopenLimit ? -1 : EBUSY;
     if (code == 0 && mode == OpenMode::Write && ftruncate(fd, 0) != 0) code = errno;
     if (code == 0) {
       Opened(fd, place.path(), SizeOnceLocked(mode, st));
+      readLimit_ = place.confined() ? kLargestClientFile : -1;
       return true;
     }
     close(fd);
@@ -194,6 +216,8 @@ void LockedFile::Close() {
   fd_ = -1;
   path_.clear();
   sizeWhenOpened_ = -1;
+  readLimit_ = -1;
+  bytesRead_ = 0;
 }
 
 bool LockedFile::Write(std::string_view data, IoError& error) {
@@ -220,16 +244,41 @@ long LockedFile::Read(char* buffer, std::size_t size, IoError& error) {
   }
   for (;;) {
     ssize_t n = read(fd_, buffer, size);
-    if (n >= 0) return static_cast<long>(n);
-    if (errno == EINTR) continue;
-    error = MakeIoError(errno, path_);
-    return -1;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = MakeIoError(errno, path_);
+      return -1;
+    }
+    // A client's file that grows while it is read is not followed for ever.
+    bytesRead_ += n;
+    if (readLimit_ >= 0 && bytesRead_ > readLimit_) {
+      error = MakeIoError(EFBIG, path_);
+      return -1;
+    }
+    return static_cast<long>(n);
   }
 }
 
 // ---- whole-file operations -----------------------------------------------
 
-bool ReadWholeFile(const std::string& path, std::string& content, IoError& error) {
+namespace {
+
+// Exactly size bytes, or false.
+bool ReadFully(LockedFile& file, char* buffer, std::size_t size) {
+  IoError ignored;
+  while (size > 0) {
+    const long n = file.Read(buffer, size, ignored);
+    if (n <= 0) return false;
+    buffer += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& content, IoError& error,
+                   std::int64_t maxBytes) {
   LockedFile file;
   if (!file.Open(path, OpenMode::Read, error)) return false;
   std::string data;
@@ -239,8 +288,33 @@ bool ReadWholeFile(const std::string& path, std::string& content, IoError& error
     if (n < 0) return false;
     if (n == 0) break;
     data.append(buffer, static_cast<std::size_t>(n));
+    if (maxBytes >= 0 && static_cast<std::int64_t>(data.size()) > maxBytes) {
+      error = MakeIoError(EFBIG, file.path());
+      return false;
+    }
   }
   content = std::move(data);
+  return true;
+}
+
+bool SameContent(const std::string& a, const std::string& b) {
+  LockedFile first, second;
+  IoError ignored;
+  if (!first.Open(a, OpenMode::Read, ignored) || !second.Open(b, OpenMode::Read, ignored))
+    return false;
+  const std::int64_t size = first.SizeWhenOpened();
+  if (size < 0 || size != second.SizeWhenOpened()) return false;
+  // Piece by piece: neither file is ever held whole.
+  std::unique_ptr<char[]> one(new char[kReadChunk]), two(new char[kReadChunk]);
+  std::int64_t compared = 0;
+  while (compared < size) {
+    const std::size_t piece =
+        static_cast<std::size_t>(std::min<std::int64_t>(size - compared, kReadChunk));
+    if (!ReadFully(first, one.get(), piece) || !ReadFully(second, two.get(), piece) ||
+        std::memcmp(one.get(), two.get(), piece) != 0)
+      return false;
+    compared += static_cast<std::int64_t>(piece);
+  }
   return true;
 }
 
@@ -272,7 +346,7 @@ bool DeleteFile(const std::string& path, IoError& error) {
       struct stat st;
       int code = fstatat(place.folder(), place.name(), &st, place.StatFlags()) != 0
                      ? errno
-                     : RegularFileCode(st);
+                     : UsableFileCode(st, place.confined());
       if (code == 0 && unlinkat(place.folder(), place.name(), 0) != 0) code = errno;
       if (code == 0) return true;
       error = MakeIoError(code, place.path());
@@ -283,7 +357,7 @@ bool DeleteFile(const std::string& path, IoError& error) {
       return false;
     }
     struct stat st;
-    int code = fstat(fd, &st) != 0 ? errno : RegularFileCode(st);
+    int code = fstat(fd, &st) != 0 ? errno : UsableFileCode(st, place.confined());
     if (code == 0) code = TakeLock(fd, LOCK_EX, false, Clock::now());
     if (code == 0 && !StillNamed(fd, place, st)) code = attempt < kReopenLimit ? -1 : EBUSY;
     if (code == 0 && unlinkat(place.folder(), place.name(), 0) != 0) code = errno;
@@ -293,6 +367,41 @@ bool DeleteFile(const std::string& path, IoError& error) {
     error = MakeIoError(code, place.path());
     return false;
   }
+}
+
+bool ClaimFile(const std::string& path, std::string& claimed, IoError& error) {
+  Place place;
+  if (int code = place.Reach(path)) {
+    error = MakeIoError(code, place.path());
+    return false;
+  }
+  struct stat st;
+  int code = fstatat(place.folder(), place.name(), &st, place.StatFlags()) != 0
+                 ? errno
+                 : UsableFileCode(st, place.confined());
+  const std::string name = TempBaseNameFor(BaseNameOf(place.name()));
+  if (code == 0 && renameat2(place.folder(), place.name(), place.folder(),
+                             place.NameBeside(name).c_str(), RENAME_NOREPLACE) != 0)
+    code = errno;
+  if (code == 0) {
+    claimed = place.Beside(name);
+    return true;
+  }
+  error = MakeIoError(code, place.path());
+  return false;
+}
+
+bool UnclaimFile(const std::string& claimed, const std::string& path, IoError& error) {
+  Place place;
+  if (int code = place.Reach(path, /*resolveCase=*/false)) {
+    error = MakeIoError(code, place.path());
+    return false;
+  }
+  if (renameat2(place.folder(), place.NameBeside(BaseNameOf(claimed)).c_str(), place.folder(),
+                place.name(), RENAME_NOREPLACE) == 0)
+    return true;
+  error = MakeIoError(errno, place.path());
+  return false;
 }
 
 LockState FileLockState(const std::string& path) {
@@ -335,14 +444,10 @@ bool CopyOrLink(const std::string& source, const std::string& destination, IoErr
     error = MakeIoError(errno, in.path());
     return false;
   }
-  if (int code = RegularFileCode(sourceStat)) {
-    error = MakeIoError(code, in.path());
-    return false;
-  }
   const bool replacing = fstatat(to.folder(), to.name(), &destinationStat, to.StatFlags()) == 0;
   if (replacing && SameFile(sourceStat, destinationStat)) return true;
   // Only a file is replaced; anything else stays where it is.
-  if (int code = replacing ? RegularFileCode(destinationStat) : 0) {
+  if (int code = replacing ? UsableFileCode(destinationStat, to.confined()) : 0) {
     error = MakeIoError(code, to.path());
     return false;
   }
@@ -356,8 +461,10 @@ bool CopyOrLink(const std::string& source, const std::string& destination, IoErr
       return false;
     }
   }
+  // A copy is a file of ours: it takes neither the source's mode nor the
+  // mode of what it replaces.
   ReplacingWriter out;
-  return out.Open(to.path(), error, sourceStat.st_mode & 07777) && out.CopyFrom(in, error) &&
+  return out.Open(to.path(), error, ReplacingWriter::Mode::Own) && out.CopyFrom(in, error) &&
          out.Commit(error, flush);
 }
 

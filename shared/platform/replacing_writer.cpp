@@ -1,10 +1,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 
+#include "events.h"
 #include "files.h"
 #include "files_internal.h"
 
@@ -17,12 +19,16 @@ namespace {
 // from a kernel copy is retried the plain way.
 bool IsWriteFailure(int code) { return code == ENOSPC || code == EDQUOT || code == EFBIG; }
 
+// The most the kernel copies in one call: between two calls the copy looks
+// whether the program is to end.
+constexpr std::size_t kKernelCopyPiece = std::size_t{8} << 20;
+
 }  // namespace
 
 ReplacingWriter::ReplacingWriter() = default;
 ReplacingWriter::~ReplacingWriter() { Abandon(); }
 
-bool ReplacingWriter::Open(const std::string& path, IoError& error, unsigned permissionsForNew,
+bool ReplacingWriter::Open(const std::string& path, IoError& error, Mode mode,
                            bool keepContent) {
   Abandon();
   failure_ = IoError{};
@@ -33,12 +39,12 @@ bool ReplacingWriter::Open(const std::string& path, IoError& error, unsigned per
     return false;
   }
   target_ = place_->path();
-  mode_t mode = permissionsForNew;
+  mode_t kept = 0;  // 0: the mode a new file is created with
   struct stat st;
   if (fstatat(place_->folder(), place_->name(), &st, place_->StatFlags()) == 0) {
     // Only a file is replaced: a folder, pipe or (in the confined folder) a
-    // link stays where it is.
-    if (int code = detail::RegularFileCode(st)) {
+    // link or a second name of a file stays where it is.
+    if (int code = detail::UsableFileCode(st, place_->confined())) {
       error = MakeIoError(code, target_);
       Abandon();
       return false;
@@ -47,7 +53,7 @@ bool ReplacingWriter::Open(const std::string& path, IoError& error, unsigned per
       Abandon();
       return false;
     }
-    if ((st.st_mode & 07777) != 0) mode = st.st_mode & 07777;
+    if (mode == Mode::KeepTarget && !place_->confined()) kept = st.st_mode & 07777;
   }
   for (int attempt = 0;; ++attempt) {
     tempName_ = detail::TempBaseNameFor(detail::BaseNameOf(place_->name()));
@@ -58,7 +64,7 @@ bool ReplacingWriter::Open(const std::string& path, IoError& error, unsigned per
       return false;
     }
   }
-  if (mode != 0 && fchmod(temp_.fd(), mode) != 0) {
+  if (kept != 0 && fchmod(temp_.fd(), kept) != 0) {
     error = MakeIoError(errno, target_);
     Abandon();
     return false;
@@ -139,8 +145,9 @@ bool ReplacingWriter::CopyFrom(LockedFile& source, IoError& error) {
   if (!Flush(error)) return false;
   off_t left = size;
   while (left > 0) {
-    ssize_t n =
-        copy_file_range(source.fd(), nullptr, temp_.fd(), nullptr, static_cast<size_t>(left), 0);
+    if (TerminationRequested()) return Fail(MakeIoError(ECANCELED, target_), error);
+    ssize_t n = copy_file_range(source.fd(), nullptr, temp_.fd(), nullptr,
+                                std::min(static_cast<std::size_t>(left), kKernelCopyPiece), 0);
     if (n > 0) {
       left -= n;
       continue;
@@ -161,6 +168,7 @@ bool ReplacingWriter::CopyByReading(LockedFile& source, std::int64_t size, IoErr
   std::int64_t copied = 0;
   for (;;) {
     if (copied >= size) return true;
+    if (TerminationRequested()) return Fail(MakeIoError(ECANCELED, target_), error);
     if (used_ == kBufferSize && !Flush(error)) return false;
     long n = source.Read(buffer_.get() + used_, kBufferSize - used_, error);
     if (n < 0) return false;

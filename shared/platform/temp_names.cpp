@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 
 #include "files_internal.h"
@@ -35,8 +36,12 @@ pid_t ProcessId() {
 
 std::string TempBaseNameFor(const std::string& targetName) {
   static std::atomic<unsigned> counter{0};
-  return "." + targetName + kTempMark + std::to_string(ProcessId()) + "." +
-         std::to_string(++counter);
+  const std::string mark =
+      kTempMark + std::to_string(ProcessId()) + "." + std::to_string(++counter);
+  // A name that fills the folder's limit still gets a temporary name: its
+  // start is enough to tell what it was.
+  const std::size_t room = NAME_MAX - 1 - mark.size();
+  return "." + targetName.substr(0, room) + mark;
 }
 
 std::string TempNameFor(const std::string& target) {

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,8 +22,12 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 void writeSignal(int) {
+  // Long loops stop at once; the program's own exit then runs from its loop.
+  platform::RequestTermination();
+  const int saved = errno;  // the interrupted code may be about to read it
   const char byte = 1;
   [[maybe_unused]] ssize_t written = write(signalPipe[1], &byte, 1);
+  errno = saved;
 }
 
 }  // namespace
