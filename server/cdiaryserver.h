@@ -5,16 +5,45 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "failure_budget.h"
 #include "foundation/retry_pause.h"
 #include "foundation/server_settings.h"
 #include "platform/files.h"
 #include "platform/sinks.h"
 #include "records/diary_event.h"
+#include "search_workers.h"
 #include "server_window.h"
 #include "users/cuser.h"
+
+class AnswerBatch;
+class RequestTelling;
+
+// The largest request (a meeting, change, message or search request) that a
+// client may send, far above any real one; a larger one is kept and tried
+// again later, never passed on. Data files may be as large as the file layer
+// reads from a user folder at all (platform::kLargestClientFile).
+inline constexpr std::int64_t kLargestRequestFile = std::int64_t{1} << 20;
+
+// What became of one listed file: done (or nothing to do), waiting (for its
+// ".OK", or for its turn), or failed, with the one line that tells of this
+// try and the box, if any, that it shows.
+struct RequestOutcome {
+  enum class Kind { Done, Waiting, Failed };
+  Kind kind = Kind::Done;
+  std::string line;
+  std::string box;
+
+  static RequestOutcome Done() { return {}; }
+  static RequestOutcome Waiting() { return {Kind::Waiting, "", ""}; }
+  static RequestOutcome Failed(std::string line, std::string box = "") {
+    return {Kind::Failed, std::move(line), std::move(box)};
+  }
+  bool done() const { return kind == Kind::Done; }
+};
 
 class cDiaryServer {
  public:
@@ -35,9 +64,9 @@ class cDiaryServer {
   bool isRunning() const { return isRunning_; }
   // One pass over every user folder.
   void ScanForRequests();
-  // Acts on one listed file of a user's folder. False when it could not be
-  // handled: it is kept, and the scan tries it again after a pause.
-  bool ProcessRequest(const std::string& path, cUser& user);
+  // Acts on one listed file of a user's folder. A file that could not be
+  // handled is kept, and the scan tries it again after a pause.
+  RequestOutcome ProcessRequest(const std::string& path, cUser& user);
   void ShowStats(platform::ListSink& list) const;
   // Copies every master data file into the backup folder.
   void Backup();
@@ -50,23 +79,38 @@ class cDiaryServer {
   void pacingClock(const PacedNames::Now& now) {
     failing_ = PacedNames(now);
     told_ = PacedNames(now);
+    budget_ = FailureBudget(now);
   }
   const std::string& lockFilePath() const { return lockFilePath_; }
 
-  // The handlers the dispatcher calls, with the request file's name without
-  // ".OK". Each says whether it could do its work; a request that could not
-  // be handled is kept for a later scan.
-  bool ReadChangeRequest(const std::string& requestFile, const cUser& sender);
+  // Passes a confirmed meeting (kind "ADD"), change ("_CHANGE_REQUEST") or
+  // message ("MESSAGE") request on: claims it, reads it (up to
+  // kLargestRequestFile), deletes its ".OK", hands it to its handler and
+  // deletes it. One that cannot be claimed, read or unconfirmed is kept, and
+  // nothing of it is passed on.
+  RequestOutcome PassOn(const std::string& kind, const std::string& requestFile,
+                        const cUser& sender);
+  // The handlers, with the request's name (for the log) and content.
+  void ReadChangeRequest(const std::string& requestFile, const std::string& content,
+                         const cUser& sender);
   void ProcessChangeRequest(const DiaryEvent& oldRecord, const DiaryEvent& newRecord,
                             const cUser& sender);
-  bool ProcessAddRequest(const std::string& requestFile, const cUser& sender);
-  bool ProcessMessageRequest(const std::string& requestFile, const cUser& sender);
+  void ProcessAddRequest(const std::string& requestFile, const std::string& content,
+                         const cUser& sender);
+  void ProcessMessageRequest(const std::string& requestFile, const std::string& content,
+                             const cUser& sender);
+  // Whether a search of the user may be handed to a worker now; otherwise
+  // it waits for its turn.
+  bool SearchMayStart(const cUser& user) { return workers_.MayStart(user.DisplayName); }
   // A search whose worker could not start keeps its request and ".OK" for a
   // later scan.
-  bool FindData(const std::string& baseName, const cUser& user);
-  // True when the client's file is now the master copy; its ".OK" and the
+  RequestOutcome FindData(const std::string& baseName, const cUser& user);
+  // Done when the client's file is now the master copy; its ".OK" and the
   // file itself are deleted then, before "DONE" is written.
-  bool SaveDataFile(const std::string& baseName, const cUser& user);
+  RequestOutcome SaveDataFile(const std::string& baseName, const cUser& user);
+  // The steps of a save, in their order; a test may end the server at each.
+  enum class SaveStep { BackedUp, Marked, MasterReplaced, ClientFilesDeleted, Done, Unmarked };
+  void onSaveStep(std::function<void(SaveStep)> hook) { saveStep_ = std::move(hook); }
 
  private:
   std::string GetTimeStamp() const;
@@ -79,6 +123,11 @@ class cDiaryServer {
   // One index run, and one count, for the saves of the scan so far: a burst
   // of saves does not start a crowd of indexers.
   void IndexSavedFiles();
+  void notifyAttendees(const DiaryEvent& oldRecord, const DiaryEvent& newRecord,
+                       const cUser& sender, AnswerBatch& answers, RequestTelling& telling);
+  void step(SaveStep reached) {
+    if (saveStep_) saveStep_(reached);
+  }
 
   bool isRunning_ = false;
   std::int64_t scanCount_ = 0;
@@ -96,6 +145,11 @@ class cDiaryServer {
   PacedNames failing_;
   // Odd entries and folders that cannot be scanned, each told once a pause.
   PacedNames told_;
+  // All of those together, within a few lines and boxes a pause.
+  FailureBudget budget_;
+  SearchWorkers workers_;
+  std::function<void(SaveStep)> saveStep_;
+  bool toldNoUsersFolder_ = false;
   // A save of this scan has changed the data folder: it is indexed and
   // counted when the scan ends, or before a search is handed on.
   bool dataFolderChanged_ = false;

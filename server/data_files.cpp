@@ -14,16 +14,11 @@
 #include "platform/vbruntime.h"
 #include "server_startup.h"
 #include "server_state.h"
+#include "taken_request.h"
+#include "unconfirmed_saves.h"
 #include "users/cusers.h"
 
 namespace {
-
-bool sameContent(const std::string& a, const std::string& b) {
-  std::string first, second;
-  platform::IoError ignored;
-  return platform::ReadWholeFile(a, first, ignored) &&
-         platform::ReadWholeFile(b, second, ignored) && first == second;
-}
 
 std::vector<std::string> dataFiles(const std::string& folder) {
   std::string path = folder;
@@ -46,22 +41,26 @@ std::string oneLine(const std::string& text) {
   return line;
 }
 
-void saveFailed(const std::string& from, const std::string& to) {
-  platform::MsgBox("PROBLEM COPYING FILE");
-  programLog().log("PROBLEM COPYING FILE from " + from + " to " + to, 0);
-}
-
 }  // namespace
 
-bool cDiaryServer::FindData(const std::string& baseName, const cUser& user) {
+RequestOutcome cDiaryServer::FindData(const std::string& baseName, const cUser& user) {
   // A request that cannot be handed on stays, with its ".OK", for a later scan.
+  const std::string who = baseName + " of " + user.DisplayName;
   const std::string inProgress = baseName + "_IN_PROGRESS";
-  if (!SafeFileCopy(baseName, inProgress, false, false)) {
-    platform::MsgBox(
-        "Error occurred finding data - request not handled. \r\nThe request could not be "
-        "copied to " +
-        inProgress);
-    return false;
+  // The request becomes the worker's under its in-progress name; a search
+  // that cannot start gets it back.
+  TakenRequest request;
+  std::string failure;
+  if (platform::FileSize(baseName) > kLargestRequestFile)
+    failure = platform::MakeIoError(EFBIG).description;
+  else
+    request.Take(baseName, inProgress, failure);
+  if (!failure.empty()) {
+    const std::string reason = "The request " + who + " could not be handed on as " + inProgress +
+                               ": " + failure;
+    return RequestOutcome::Failed(
+        "Error occurred finding data - request not handled. " + reason,
+        "Error occurred finding data - request not handled. \r\n" + reason);
   }
   const std::string& folder = user.serverPath;
   const std::string results = JoinPath(folder, "RESULTS.TXT");
@@ -69,18 +68,15 @@ bool cDiaryServer::FindData(const std::string& baseName, const cUser& user) {
       inProgress + ", " + results + ", " + JoinPath(folder, "RESULTS.TXT.OK");
   const std::string worker = inProgramFolder("Gatherer.exe");
   requestLog("FindData : launching " + worker + " " + arguments);
-  std::string failure;
-  if (!StartProgram(worker, arguments, failure)) {
-    SafeKill(inProgress);
-    programLog().log("FindData : could not start " + worker + " - " + oneLine(failure) + " - " +
-                         baseName + " waits for a later scan",
-                     0);
-    return false;
+  if (!workers_.Start(user.DisplayName, worker, arguments, failure)) {
+    request.GiveBack();
+    return RequestOutcome::Failed("FindData : could not start " + worker + " - " +
+                                  oneLine(failure) + " - " + baseName + " waits for a later scan");
   }
-  return DeleteHandledRequest(baseName);
+  return RequestOutcome::Done();
 }
 
-bool cDiaryServer::SaveDataFile(const std::string& baseName, const cUser& user) {
+RequestOutcome cDiaryServer::SaveDataFile(const std::string& baseName, const cUser& user) {
   const std::string dataDir = withSeparator(dataPath_);
   const std::string backupDir = withSeparator(dataPathBackup_);
   const std::string name = GetFileNameFromPath(baseName);
@@ -88,40 +84,66 @@ bool cDiaryServer::SaveDataFile(const std::string& baseName, const cUser& user) 
   const std::string prefix = dot == std::string::npos ? "" : name.substr(0, dot + 1);
   const std::string master = dataDir + prefix + user.DisplayName;
   const std::string previous = backupDir + prefix + user.DisplayName;
+  const std::string finished = JoinPath(user.serverPath, "SERVER.FIN");
+  const std::string who = baseName + " of " + user.DisplayName;
+  auto copyFailed = [&](const std::string& from, const std::string& to,
+                        const std::string& failure) {
+    return RequestOutcome::Failed("PROBLEM COPYING FILE from " + from + " to " + to + " - " + failure,
+                                  "PROBLEM COPYING FILE\r\n" + who + "\r\nfrom " + from +
+                                      " to " + to + "\r\n" + failure);
+  };
 
+  // "DONE" must be able to reach the client before anything changes: where
+  // something other than a file holds the name, the save waits.
+  if (platform::NameIsTaken(finished) && !platform::FileExists(finished))
+    return RequestOutcome::Failed("Cannot tell " + user.DisplayName + " of the save of " +
+                                  baseName + ": " + finished + " is not a file");
+  // While the master is not confirmed to its client, the backup holds the
+  // version that was: it is kept, not replaced by the master.
+  const bool unconfirmed = IsUnconfirmed(master);
   // A save repeated after a restart finds its version already the master; the
   // backup must keep the version before it.
   const bool masterExists = platform::FileExists(master);
-  const bool alreadySaved = masterExists && sameContent(master, baseName);
-  // The previous master replaces the backup at once, as a second name of its
-  // file where the folders allow: it was flushed to the disk when it became
-  // the master, and is never written again.
-  if (!alreadySaved && masterExists && !SafeFileLinkOrCopy(master, previous)) {
-    saveFailed(master, previous);
-    return false;
+  const bool alreadySaved = masterExists && platform::SameContent(master, baseName);
+  std::string failure;
+  if (!alreadySaved) {
+    // The previous master replaces the backup at once, as a second name of
+    // its file where the folders allow: it was flushed to the disk when it
+    // became the master, and is never written again.
+    if (masterExists && !unconfirmed && !SafeFileLinkOrCopy(master, previous, &failure))
+      return copyFailed(master, previous, failure);
+    step(SaveStep::BackedUp);
   }
-  programLog().log("Saved " + baseName + " to " + master, 0);
-  // The client's file is copied, never linked: the client rewrites it in place.
-  if (!alreadySaved && !SafeFileCopy(baseName, master, false, false)) {
-    saveFailed(baseName, master);
-    return false;
-  }
-  // "DONE" must be able to reach the client before its files go: where
-  // something other than a file holds the name, the save waits.
-  const std::string finished = JoinPath(user.serverPath, "SERVER.FIN");
-  if (platform::NameIsTaken(finished) && !platform::FileExists(finished)) {
-    programLog().log(
-        "Cannot tell " + user.DisplayName + " of the save: " + finished + " is not a file", 0);
-    return false;
+  // Marked until its DONE is written; a mark that stands already notes anew
+  // how SERVER.FIN stands before this DONE.
+  const bool marked = !alreadySaved || unconfirmed;
+  if (marked && !MarkUnconfirmed(master, finished, failure))
+    return RequestOutcome::Failed("Cannot save " + who + ": " + failure);
+  if (!alreadySaved) {
+    step(SaveStep::Marked);
+    // The client's file is copied, never linked: the client rewrites it in place.
+    if (!SafeFileCopy(baseName, master, false, false, true, &failure)) {
+      if (!unconfirmed) ClearUnconfirmed(master);  // the master is as it was
+      return copyFailed(baseName, master, failure);
+    }
+    step(SaveStep::MasterReplaced);
   }
   // The client's files go before "DONE" tells it the save is complete: a next
   // version it writes after seeing "DONE" must not be deleted unsaved. While
   // its ".OK" cannot go, the file stays too and the next scan saves again.
-  if (!DeleteHandledRequest(baseName)) return false;
-  cFileIO fin;
-  fin.init(finished);
-  fin.appendLine("DONE");
-  return true;
+  if (!DeleteHandledRequest(baseName, &failure))
+    return RequestOutcome::Failed("Cannot finish the save of " + who + ": " + failure);
+  step(SaveStep::ClientFilesDeleted);
+  platform::IoError error;
+  if (!platform::AppendLine(finished, "DONE", error))
+    return RequestOutcome::Failed("Saved " + baseName + " to " + master + ", but cannot tell " +
+                                  user.DisplayName + " in " + finished + " - " +
+                                  error.description);
+  step(SaveStep::Done);
+  if (marked) ClearUnconfirmed(master);
+  step(SaveStep::Unmarked);
+  programLog().log("Saved " + baseName + " to " + master, 0);
+  return RequestOutcome::Done();
 }
 
 void cDiaryServer::CountDataFiles() {
@@ -135,6 +157,12 @@ void cDiaryServer::Backup() {
                               " data files in " + dataPath_ + " to " + dataPathBackup_;
   programLog().log("Backing up " + summary, 0);
   for (const std::string& file : files) {
+    // The backup of a master not yet confirmed to its client holds the
+    // version that was: it is not replaced by the master.
+    if (IsUnconfirmed(file)) {
+      programLog().log("Not backed up, its save is not yet confirmed: " + file, 0);
+      continue;
+    }
     SafeFileCopy(file, JoinPath(dataPathBackup_, GetFileNameFromPath(file)), false, false);
   }
   addLogLine("Backed up " + summary);

@@ -1,5 +1,6 @@
 #include "default_lists.h"
 
+#include <optional>
 #include <vector>
 
 #include "foundation/cfileio.h"
@@ -39,8 +40,36 @@ bool copyToUser(const std::string& master, const cUser& user, const std::string&
 
 }  // namespace
 
+namespace {
+
+// The users list as the last publish left it: every user folder holds a
+// second name of it, so a client that rewrites its own copy rewrites it.
+struct Published {
+  std::string file;
+  platform::FileStamp stamp;
+};
+
+std::optional<Published>& published() {
+  static std::optional<Published> last;
+  return last;
+}
+
+}  // namespace
+
+bool UsersListAltered(const cUsers& users) {
+  const std::optional<Published>& last = published();
+  if (!last || last->file != JoinPath(GetFolderFromPath(users.Filename()), "CUSERS.TXT"))
+    return false;
+  if (platform::ReadFileStamp(last->file) == last->stamp) return false;
+  static PacedNames told;
+  if (told.Due(last->file))
+    programLog().log("The users list " + last->file + " was changed - it is published anew", 0);
+  return true;
+}
+
 void CopyUsersListToUsers(cUsers& users) {
   const std::string listFile = JoinPath(GetFolderFromPath(users.Filename()), "CUSERS.TXT");
+  published().reset();
   // Written whole and replaced at once, so a client never reads half a list;
   // when it cannot be written the folders keep the list they have.
   if (!WriteUsersStateList(users, listFile)) return;
@@ -63,6 +92,9 @@ void CopyUsersListToUsers(cUsers& users) {
           "Cannot give the users list to " + targets[i] + " - " + failed[i].description, 0);
     }
   }
+  // Linking it into the folders changed its state; from here on, any change
+  // is someone else's.
+  if (const auto stamp = platform::ReadFileStamp(listFile)) published() = Published{listFile, *stamp};
 }
 
 std::string CopyCommonFilesToUsers(platform::ListSink& errors, const std::string& dataPath,

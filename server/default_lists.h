@@ -12,6 +12,10 @@ class cUsers;
 // CUSERS.TXT beside the users database, then USERS.TXT in every user folder:
 // a link to it, or a copy where the folder cannot take a link.
 void CopyUsersListToUsers(cUsers& users);
+// Whether the list that the last publish left has been changed since (a
+// client that rewrote its USERS.TXT in place rewrote everyone's): it is to be
+// published anew.
+bool UsersListAltered(const cUsers& users);
 // Creates the masters when missing and copies them into every user folder;
 // a copy that is not there afterwards gives an error line in errors.
 std::string CopyCommonFilesToUsers(platform::ListSink& errors, const std::string& dataPath,

@@ -4,73 +4,44 @@
 //
 // A user name read from a request becomes part of a path only when it is one
 // plain name; any other is an unknown user, and no file is touched for it.
+#include "answer_batch.h"
 #include "cdiaryserver.h"
-#include "foundation/cfileio.h"
 #include "foundation/clsarray.h"
-#include "foundation/path_utils.h"
 #include "foundation/program_log.h"
 #include "foundation/text_utils.h"
+#include "platform/events.h"
 #include "platform/files.h"
 #include "records/diary_event.h"
 #include "server_startup.h"
 #include "server_state.h"
+#include "taken_request.h"
 #include "users/cusers.h"
 
 namespace {
 
 const std::string kSeparator(1, '\x1f');
 
-// The user's folder in the users folder that the scan uses, ending in a
-// separator; "" when there is no users folder to join it to.
-std::string targetFolder(const std::string& userName) {
-  const std::string root = usersFolder();
-  return root.empty() ? "" : joinFolderAndName(root, userName);
-}
+const AnswerBatch::Kind kChange{"_4CLIENT.CHANGE", "_4CLIENT.CHANGE.OK", false};
+const AnswerBatch::Kind kInvitation{"_4CLIENT.ADD", "_4CLIENT.CHANGE.OK", false};
+const AnswerBatch::Kind kMessage{"_4CLIENT.MESSAGE", "_4CLIENT.MESSAGE.OK", true};
 
-// The next line of an open file; false (and an empty line) once none remains.
-bool nextLine(cFileIO& file, std::string& line) {
-  line = file.getLine();
-  return file.moreData();
-}
+// The lines of a request, read one at a time; past the last, empty lines.
+class RequestLines {
+ public:
+  explicit RequestLines(const std::string& content) : lines_(platform::SplitLines(content)) {}
+  bool Next(std::string& line) {
+    if (next_ == lines_.size()) {
+      line.clear();
+      return false;
+    }
+    line = lines_[next_++];
+    return true;
+  }
 
-// What one addressed user gets: lines appended to an answer file, and a
-// confirmation file written afresh.
-struct Answer {
-  const char* file;
-  const char* confirmationFile;
-  std::vector<std::string> lines;
-  std::string confirmation;
-  // A message reaches the users of the users database; a meeting or a change
-  // every user with a folder.
-  bool knownByName = false;
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
 };
-
-// Appends one line to an answer file. A failure is told once a pause for
-// that file and otherwise ignored: the other addressed users still get theirs.
-void appendAnswer(const std::string& file, const std::string& line, PacedNames& told) {
-  platform::IoError error;
-  if (!platform::AppendLine(file, line, error) && told.Due(file))
-    programLog().log("Cannot write the answer " + file + " - " + error.description, 0);
-}
-
-// Hands the answer to one addressed user. The confirmation is deleted first,
-// also for a user who then turns out to be unknown. False for an unknown user:
-// nothing is written for it. A user folder that is not a folder reached
-// without a link is no user's.
-bool deliver(const std::string& userName, const Answer& answer, PacedNames& told) {
-  if (!isPlainName(userName)) return false;
-  const std::string folder = targetFolder(userName);
-  if (folder.empty()) return false;
-  platform::IoError ignored;
-  platform::DeleteFile(folder + answer.confirmationFile, ignored);
-  // The name may be upper-cased; the folder is found in any case.
-  const bool known = platform::FolderExists(folder) &&
-                     (!answer.knownByName || !gUsers.GetIdFromName(userName).empty());
-  if (!known) return false;
-  for (const std::string& line : answer.lines) appendAnswer(folder + answer.file, line, told);
-  appendAnswer(folder + answer.confirmationFile, answer.confirmation, told);
-  return true;
-}
 
 void logUnknownInvitee(const std::string& userName) {
   programLog().log("Invalid user name requested by client " + userName +
@@ -81,44 +52,114 @@ void logUnknownInvitee(const std::string& userName) {
 
 }  // namespace
 
-bool cDiaryServer::ReadChangeRequest(const std::string& requestFile, const cUser& sender) {
-  // A file that another program holds is not waited for: the request is
-  // kept and tried again after a pause, and the other users are answered
-  // meanwhile.
-  cFileIO request;
-  request.init(requestFile);
-  request.OpenFile("INPUT");
-  if (!request.isOpen()) return false;
+// What one request has to tell, line by line: a request that names ten
+// thousand meetings or unknown users does not write as many lines.
+class RequestTelling {
+ public:
+  static constexpr int kTold = 50;
+  explicit RequestTelling(std::string requestFile) : requestFile_(std::move(requestFile)) {}
+  ~RequestTelling() {
+    if (untold_ > 0)
+      programLog().log(std::to_string(untold_) + " more things to tell of " + requestFile_ +
+                           ", not logged one by one",
+                       0);
+  }
+  RequestTelling(const RequestTelling&) = delete;
+  RequestTelling& operator=(const RequestTelling&) = delete;
+  // True while the request may still tell something; counts it after.
+  bool Tell() {
+    if (told_ < kTold) {
+      ++told_;
+      return true;
+    }
+    ++untold_;
+    return false;
+  }
 
+ private:
+  std::string requestFile_;
+  int told_ = 0;
+  long untold_ = 0;
+};
+
+RequestOutcome cDiaryServer::PassOn(const std::string& kind, const std::string& requestFile,
+                                    const cUser& sender) {
+  const std::string who = requestFile + " of " + sender.DisplayName;
+  // Taken out of the client's hands first, so that it is passed on once at
+  // most, whatever fails afterwards.
+  TakenRequest request;
+  std::string failure;
+  if (!request.Take(requestFile, "", failure))
+    return RequestOutcome::Failed("Cannot pass on " + who + ": " + failure);
+  std::string content;
+  platform::IoError error;
+  if (!platform::ReadWholeFile(request.path(), content, error, kLargestRequestFile)) {
+    request.GiveBack();
+    return RequestOutcome::Failed("Cannot read " + who + " - " + error.description);
+  }
+  if (kind == "MESSAGE") {
+    ProcessMessageRequest(requestFile, content, sender);
+  } else {
+    if (kind == "ADD")
+      ProcessAddRequest(requestFile, content, sender);
+    else
+      ReadChangeRequest(requestFile, content, sender);
+    programLog().log("ProcessRequests - about to kill " + requestFile + ".OK and " + requestFile,
+                     1);
+  }
+  if (!platform::DeleteFile(request.path(), error) && told_.Due(request.path()))
+    budget_.Log("Cannot delete " + request.path() + ", passed on already - " + error.description);
+  return RequestOutcome::Done();
+}
+
+void cDiaryServer::ReadChangeRequest(const std::string& requestFile, const std::string& content,
+                                     const cUser& sender) {
   // Groups of three lines: a ";" header, "OLD " record, "NEW " record. A broken
   // group is dropped and reading goes on, so later groups still count.
+  AnswerBatch answers(kChange);
+  RequestTelling telling(requestFile);
+  RequestLines request(content);
   std::string line;
-  while (nextLine(request, line)) {
+  while (request.Next(line)) {
     if (!line.starts_with(";")) {
-      programLog().log("no header in _CHANGE_REQUEST file " + requestFile + " HEADER = " + line, 0);
+      if (telling.Tell())
+        programLog().log("no header in _CHANGE_REQUEST file " + requestFile + " HEADER = " + line,
+                         0);
       continue;
     }
-    nextLine(request, line);
+    request.Next(line);
     if (!line.starts_with("OLD ")) {
-      programLog().log("no 'old' record in _CHANGE_REQUEST file " + requestFile + " = " + line, 0);
+      if (telling.Tell())
+        programLog().log("no 'old' record in _CHANGE_REQUEST file " + requestFile + " = " + line,
+                         0);
       continue;
     }
     DiaryEvent oldRecord, newRecord;
     ParseDiaryEventLine(line.substr(4), oldRecord);
-    nextLine(request, line);
+    request.Next(line);
     if (!line.starts_with("NEW ")) {
-      programLog().log("no 'new' record in _CHANGE_REQUEST file " + requestFile + " = " + line, 0);
+      if (telling.Tell())
+        programLog().log("no 'new' record in _CHANGE_REQUEST file " + requestFile + " = " + line,
+                         0);
       continue;
     }
     ParseDiaryEventLine(line.substr(4), newRecord);
-    ProcessChangeRequest(oldRecord, newRecord, sender);
+    notifyAttendees(oldRecord, newRecord, sender, answers, telling);
   }
-  request.closeFile();
-  return true;
+  answers.Write(told_, budget_);
 }
 
 void cDiaryServer::ProcessChangeRequest(const DiaryEvent& oldRecord, const DiaryEvent& newRecord,
                                         const cUser& sender) {
+  AnswerBatch answers(kChange);
+  RequestTelling telling("a meeting change of " + sender.DisplayName);
+  notifyAttendees(oldRecord, newRecord, sender, answers, telling);
+  answers.Write(told_, budget_);
+}
+
+void cDiaryServer::notifyAttendees(const DiaryEvent& oldRecord, const DiaryEvent& newRecord,
+                                   const cUser& sender, AnswerBatch& answers,
+                                   RequestTelling& telling) {
   // The client keeps its own text in the first 19 characters of Action; the
   // attendees follow, separated by ",".
   const std::string attendees =
@@ -127,24 +168,23 @@ void cDiaryServer::ProcessChangeRequest(const DiaryEvent& oldRecord, const Diary
   clsArray names;
   names.CreateByParsingText(" ," + attendees + ",", ",");
 
-  const Answer change{"_4CLIENT.CHANGE",
-                      "_4CLIENT.CHANGE.OK",
-                      {"; CHANGE REQUEST BY " + sender.DisplayName,
-                       "OLD " + FormatDiaryEventLine(oldRecord, kSeparator, ""),
-                       "NEW " + FormatDiaryEventLine(newRecord, kSeparator, "")},
-                      "requested by " + sender.DisplayName};
+  const std::size_t change =
+      answers.AddAnswer("; CHANGE REQUEST BY " + sender.DisplayName + "\r\nOLD " +
+                        FormatDiaryEventLine(oldRecord, kSeparator, "") + "\r\nNEW " +
+                        FormatDiaryEventLine(newRecord, kSeparator, ""));
   for (long i = 1; i <= names.Count(); ++i) {
     const std::string name = platform::UpperAscii(Trim(names.Item(i)));
     if (name.empty() || name == senderKey) {
-      programLog().log("Not sending message to '" + name + "' from '" + senderKey + "'", 0);
+      if (telling.Tell())
+        programLog().log("Not sending message to '" + name + "' from '" + senderKey + "'", 0);
       continue;
     }
-    if (!deliver(name, change, told_)) {
+    if (!answers.Address(name, change, "requested by " + sender.DisplayName) && telling.Tell()) {
       logUnknownInvitee(name);
       addLogLine(sender.DisplayName + " requesting changes but user '" + name + "' does not exist");
     }
   }
-
+  if (!telling.Tell()) return;
   addLogLine(sender.DisplayName + " requested change of meeting from " + oldRecord.DateEvent + " " +
              oldRecord.TimeEvent + " to " + newRecord.DateEvent + " " + newRecord.TimeEvent);
   programLog().log("Finished sending changes to appointments for " + attendees +
@@ -152,53 +192,46 @@ void cDiaryServer::ProcessChangeRequest(const DiaryEvent& oldRecord, const Diary
                    0);
 }
 
-bool cDiaryServer::ProcessAddRequest(const std::string& requestFile, const cUser& sender) {
-  cFileIO request;
-  request.init(requestFile);
-  request.OpenFile("INPUT");
-  if (!request.isOpen()) return false;
-
+void cDiaryServer::ProcessAddRequest(const std::string& requestFile, const std::string& content,
+                                     const cUser& sender) {
   // One invitation a line: the invited user's name, character 31, the record
   // line, which is passed on as it is.
+  AnswerBatch answers(kInvitation);
+  RequestTelling telling(requestFile);
+  RequestLines request(content);
   std::string line;
-  while (nextLine(request, line)) {
+  while (request.Next(line)) {
     if (Trim(line).empty()) continue;
     const std::size_t at = line.find(kSeparator);
     if (at == std::string::npos) {
-      programLog().log("ADD request line names no user in " + requestFile + " = " + line, 0);
+      if (telling.Tell())
+        programLog().log("ADD request line names no user in " + requestFile + " = " + line, 0);
       continue;
     }
     const std::string invitee = line.substr(0, at);
-    const Answer invitation{"_4CLIENT.ADD",
-                            "_4CLIENT.CHANGE.OK",
-                            {"000" + line.substr(at + 1)},
-                            "requested by " + sender.DisplayName};
-    if (!deliver(invitee, invitation, told_)) logUnknownInvitee(invitee);
+    if (!answers.Address(invitee, answers.AddAnswer("000" + line.substr(at + 1)),
+                         "requested by " + sender.DisplayName) &&
+        telling.Tell())
+      logUnknownInvitee(invitee);
   }
-  request.closeFile();
-  return true;
+  answers.Write(told_, budget_);
 }
 
-bool cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const cUser& sender) {
-  cFileIO request;
-  request.init(requestFile);
-  request.OpenFile("INPUT");
-  if (!request.isOpen()) return false;
+void cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const std::string& content,
+                                         const cUser& sender) {
   // Recipients, a first line passed on as it is, the message text.
+  RequestLines request(content);
   std::string recipients, heading, text;
-  if (nextLine(request, recipients)) {
-    nextLine(request, heading);
-    nextLine(request, text);
+  if (request.Next(recipients)) {
+    request.Next(heading);
+    request.Next(text);
   }
-  request.closeFile();
+  if (Trim(recipients).empty() || Trim(text).empty()) return;
 
-  if (Trim(recipients).empty() || Trim(text).empty()) return DeleteHandledRequest(requestFile);
-
-  const Answer message{"_4CLIENT.MESSAGE",
-                       "_4CLIENT.MESSAGE.OK",
-                       {heading, sender.DisplayName, text},
-                       "done ",
-                       /*knownByName=*/true};
+  AnswerBatch answers(kMessage);
+  RequestTelling telling(requestFile);
+  const std::size_t message =
+      answers.AddAnswer(heading + "\r\n" + sender.DisplayName + "\r\n" + text);
   clsArray names;
   names.CreateByParsingText(recipients, ",");
   std::string lastName;
@@ -206,13 +239,12 @@ bool cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const c
     std::string name = Trim(names.Item(i));
     if (name.ends_with("\\")) name.pop_back();
     lastName = name;
-    if (!deliver(name, message, told_))
+    if (!answers.Address(name, message, "done ") && telling.Tell())
       programLog().log("ERROR - user sent message to dummy user '" + name + "'", 0);
   }
-
+  answers.Write(told_, budget_);
   programLog().pimlog(
       inProgramFolder("client_msg.log"),
       heading + " ; " + sender.DisplayName + " ; sent message to " + lastName + " ; " + text, 3, 0,
       "");
-  return DeleteHandledRequest(requestFile);
 }

@@ -54,6 +54,12 @@ struct Office {
     WriteFile(path, content);
     return path;
   }
+  // The client confirms its request, and the server's dispatcher takes it
+  // up: true once it is passed on.
+  bool Send(const std::string& request, cUser& sender) {
+    WriteFile(request + ".OK", "");
+    return install.server.ProcessRequest(request + ".OK", sender).done();
+  }
   std::string Answer(const std::string& user, const std::string& name) const {
     return ReadFile(install.UserFile(user, name));
   }
@@ -90,7 +96,7 @@ TEST(ChangeRequest, NotifiesEveryOtherAttendeeInTheirFolder) {
   const std::string newLine = RecordLine(kClientText + "Ann, Bob, cy", "20240106", "1130");
   std::string file = office.Put("Ann", "_CHANGE_REQUEST.TXT", ChangeGroup(oldLine, newLine));
 
-  EXPECT_TRUE(office.install.server.ReadChangeRequest(file, office.ann));
+  EXPECT_TRUE(office.Send(file, office.ann));
 
   const std::string expected =
       "; CHANGE REQUEST BY Ann\r\nOLD " + oldLine + "\r\nNEW " + newLine + "\r\n";
@@ -108,7 +114,9 @@ TEST(ChangeRequest, NotifiesEveryOtherAttendeeInTheirFolder) {
   EXPECT_TRUE(office.Logged(
       "Finished sending changes to appointments for Ann, Bob, cyThey will be notified in the "
       "next few minutes"));
-  EXPECT_TRUE(office.Has("Ann", "_CHANGE_REQUEST.TXT"));  // the dispatcher deletes it
+  // Passed on, the request and its confirmation are gone.
+  EXPECT_FALSE(office.Has("Ann", "_CHANGE_REQUEST.TXT"));
+  EXPECT_FALSE(office.Has("Ann", "_CHANGE_REQUEST.TXT.OK"));
 }
 
 TEST(ChangeRequest, SenderIsSkippedWhateverTheCaseOfItsName) {
@@ -181,7 +189,7 @@ TEST(ChangeRequest, EveryCompleteGroupIsPassedOn) {
   std::string file = office.Put("Ann", "_CHANGE_REQUEST.TXT",
                                 ChangeGroup(first, second) + ChangeGroup(second, first));
 
-  EXPECT_TRUE(office.install.server.ReadChangeRequest(file, office.ann));
+  EXPECT_TRUE(office.Send(file, office.ann));
 
   EXPECT_EQ(office.Answer("Bob", "_4CLIENT.CHANGE"),
             "; CHANGE REQUEST BY Ann\r\nOLD " + first + "\r\nNEW " + second + "\r\n" +
@@ -221,7 +229,7 @@ TEST(ChangeRequest, BrokenGroupsAreDroppedAndLaterGroupsStillCount) {
     Office office;
     std::string file = office.Put("Ann", "_CHANGE_REQUEST.TXT", c.content);
 
-    EXPECT_TRUE(office.install.server.ReadChangeRequest(file, office.ann));
+    EXPECT_TRUE(office.Send(file, office.ann));
 
     for (std::string line : c.logged) {
       line.replace(line.find("{file}"), 6, file);
@@ -254,7 +262,7 @@ TEST(ChangeRequest, RecordsArePassedOnAsTheServerFormatsThem) {
     Office office;
     std::string file = office.Put("Ann", "_CHANGE_REQUEST.TXT", ChangeGroup(c.line, c.line));
 
-    EXPECT_TRUE(office.install.server.ReadChangeRequest(file, office.ann));
+    EXPECT_TRUE(office.Send(file, office.ann));
 
     EXPECT_EQ(office.Answer("Bob", "_4CLIENT.CHANGE"),
               "; CHANGE REQUEST BY Ann\r\nOLD " + c.formatted + "\r\nNEW " + c.formatted + "\r\n");
@@ -269,11 +277,12 @@ TEST(AddRequest, PassesTheRecordLineOnUnchanged) {
   const std::string record = FieldLine({"EV9", "20240105", "", "1000", "99999"}) + "notes  ";
   std::string file = office.Put("Ann", "ADD.TXT", "Bob" + kSep + record + "\r\n");
 
-  EXPECT_TRUE(office.install.server.ProcessAddRequest(file, office.ann));
+  EXPECT_TRUE(office.Send(file, office.ann));
 
   EXPECT_EQ(office.Answer("Bob", "_4CLIENT.ADD"), "000" + record + "\r\n");
   EXPECT_EQ(office.Answer("Bob", "_4CLIENT.CHANGE.OK"), "requested by Ann\r\n");
-  EXPECT_TRUE(office.Has("Ann", "ADD.TXT"));  // the dispatcher deletes it
+  EXPECT_FALSE(office.Has("Ann", "ADD.TXT"));
+  EXPECT_FALSE(office.Has("Ann", "ADD.TXT.OK"));
 }
 
 TEST(AddRequest, TwoInvitationsAreBothKeptAndTheLaterSenderConfirmed) {
@@ -282,8 +291,8 @@ TEST(AddRequest, TwoInvitationsAreBothKeptAndTheLaterSenderConfirmed) {
   std::string fromAnn = office.Put("Ann", "ADD.TXT", "Bob" + kSep + first + "\r\n");
   std::string fromCy = office.Put("Cy", "ADD.TXT", "Bob" + kSep + second + "\r\n");
 
-  EXPECT_TRUE(office.install.server.ProcessAddRequest(fromAnn, office.ann));
-  EXPECT_TRUE(office.install.server.ProcessAddRequest(fromCy, office.cy));
+  EXPECT_TRUE(office.Send(fromAnn, office.ann));
+  EXPECT_TRUE(office.Send(fromCy, office.cy));
 
   EXPECT_EQ(office.Answer("Bob", "_4CLIENT.ADD"), "000" + first + "\r\n000" + second + "\r\n");
   EXPECT_EQ(office.Answer("Bob", "_4CLIENT.CHANGE.OK"), "requested by Cy\r\n");
@@ -305,7 +314,7 @@ TEST(AddRequest, EachLineIsOneInvitationAndABadLineStopsNothing) {
                                     "Ann" +
                                     kSep + record + "\r\n");
 
-  EXPECT_TRUE(office.install.server.ProcessAddRequest(file, office.ann));
+  EXPECT_TRUE(office.Send(file, office.ann));
 
   EXPECT_TRUE(office.Logged("ADD request line names no user in " + file + " = no user here"));
   EXPECT_TRUE(office.Logged(
@@ -330,7 +339,7 @@ TEST(MessageRequest, ReachesKnownRecipientsAndNamesTheLastInTheLog) {
       office.Put("Cy", "MESSAGE.TXT", "Ann\\, Bobby\r\nSubject line\r\nHello there\r\nignored\r\n");
   office.Put("Cy", "MESSAGE.TXT.OK", "");
 
-  EXPECT_TRUE(office.install.server.ProcessMessageRequest(file, office.cy));
+  EXPECT_TRUE(office.Send(file, office.cy));
 
   EXPECT_EQ(office.Answer("Ann", "_4CLIENT.MESSAGE"), "Subject line\r\nCy\r\nHello there\r\n");
   EXPECT_EQ(office.Answer("Ann", "_4CLIENT.MESSAGE.OK"), "done \r\n");
@@ -346,7 +355,7 @@ TEST(MessageRequest, AppendsToMessagesNotYetCollected) {
   Office office;
   for (const char* text : {"one", "two"}) {
     std::string file = office.Put("Cy", "MESSAGE.TXT", std::string("Ann\r\nS\r\n") + text + "\r\n");
-    EXPECT_TRUE(office.install.server.ProcessMessageRequest(file, office.cy));
+    EXPECT_TRUE(office.Send(file, office.cy));
   }
   EXPECT_EQ(office.Answer("Ann", "_4CLIENT.MESSAGE"), "S\r\nCy\r\none\r\nS\r\nCy\r\ntwo\r\n");
   EXPECT_EQ(office.Answer("Ann", "_4CLIENT.MESSAGE.OK"), "done \r\n");
@@ -361,7 +370,7 @@ TEST(MessageRequest, WithoutRecipientsOrTextItIsDropped) {
     std::string file = office.Put("Cy", "MESSAGE.TXT", content);
     office.Put("Cy", "MESSAGE.TXT.OK", "");
 
-    EXPECT_TRUE(office.install.server.ProcessMessageRequest(file, office.cy));
+    EXPECT_TRUE(office.Send(file, office.cy));
 
     EXPECT_FALSE(Exists(file));
     EXPECT_FALSE(Exists(file + ".OK"));
@@ -427,12 +436,7 @@ TEST(RequestNames, ANameThatIsNotPlainIsAnUnknownUserAndTouchesNoFile) {
     for (const auto& gone : {request, request + ".OK"})
       before.erase(std::filesystem::path(gone).lexically_normal().string());
 
-    bool handled =
-        c.kind == Kind::Change ? office.install.server.ReadChangeRequest(request, office.ann)
-        : c.kind == Kind::Add  ? office.install.server.ProcessAddRequest(request, office.ann)
-                               : office.install.server.ProcessMessageRequest(request, office.ann);
-
-    EXPECT_TRUE(handled);
+    EXPECT_TRUE(office.Send(request, office.ann));
     auto after = Snapshot(office.install.program.path());
     for (const auto& gone : {request, request + ".OK"})
       after.erase(std::filesystem::path(gone).lexically_normal().string());
@@ -478,12 +482,7 @@ TEST(RequestReading, ARequestHeldByAnotherProgramIsKeptForALaterScan) {
     }
     const std::string file = office.install.UserFile("Ann", name);
     office.Put("Ann", name + ".OK", "");
-    auto handle = [&] {
-      cDiaryServer& server = office.install.server;
-      return kind == Kind::Change ? server.ReadChangeRequest(file, office.ann)
-             : kind == Kind::Add  ? server.ProcessAddRequest(file, office.ann)
-                                  : server.ProcessMessageRequest(file, office.ann);
-    };
+    auto handle = [&] { return office.Send(file, office.ann); };
     platform::LockedFile writer;
     platform::IoError error;
     ASSERT_TRUE(writer.Open(file, platform::OpenMode::Write, error));

@@ -1,13 +1,15 @@
 // The scan over every user folder and the dispatcher that acts on each file
 // by its name: the request-file protocol with its ".OK" confirmation files.
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 #include "cdiaryserver.h"
 #include "default_lists.h"
-#include "foundation/cfileio.h"
 #include "foundation/path_utils.h"
 #include "foundation/program_log.h"
 #include "foundation/text_file_utils.h"
+#include "platform/events.h"
 #include "platform/files.h"
 #include "platform/vbruntime.h"
 #include "server_startup.h"
@@ -43,6 +45,11 @@ bool isSkipped(const std::string& upper) {
 
 std::string timeOfDay() { return vb::Format(vb::DateTime::Now(), "hh:mm:ss"); }
 
+std::string pauseText() {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(RetryPause()).count()) +
+         " s";
+}
+
 }  // namespace
 
 bool cDiaryServer::listUserFolder(const cUser& user, std::vector<std::string>& names) {
@@ -57,17 +64,15 @@ bool cDiaryServer::listUserFolder(const cUser& user, std::vector<std::string>& n
   if (!platform::ListFilesReportingOdd(folder, requests, names, odd, error)) {
     // A folder not made yet is no fault.
     if (error.code != ENOENT && told_.Due(folder))
-      programLog().log("Cannot scan the folder of " + user.DisplayName + " " + folder + " - " +
-                           error.description,
-                       0);
+      budget_.Log("Cannot scan the folder of " + user.DisplayName + " " + folder + " - " +
+                  error.description);
     return false;
   }
   for (const std::string& name : odd) {
     const std::string path = JoinPath(folder, name);
     if (told_.Due(path))
-      programLog().log("Left alone in " + user.DisplayName + " path: " + path +
-                           " - a link, pipe or device, or a second name of a file",
-                       0);
+      budget_.Log("Left alone in " + user.DisplayName + " path: " + path +
+                  " - a link, pipe or device, or a second name of a file");
   }
   return true;
 }
@@ -75,22 +80,32 @@ bool cDiaryServer::listUserFolder(const cUser& user, std::vector<std::string>& n
 void cDiaryServer::ScanForRequests() {
   gUsersChanged = false;
   ++scanCount_;
+  // The program is to end: the event loop halts it as soon as the scan
+  // gives it back.
+  if (platform::TerminationRequested()) return;
+  if (usersFolder().empty() && !toldNoUsersFolder_) {
+    toldNoUsersFolder_ = true;
+    programLog().log(
+        "No users folder is set (userPath, or ClientRootDataPath) - no user folder is scanned", 0);
+  }
+  workers_.Running();  // reaps the searches that have ended
   const long users = gUsers.Count();
   platform::RefreshConfinedFolder();
   std::vector<std::string> names;
-  for (long i = 1; i <= users; ++i) {
+  for (long i = 1; i <= users && !platform::TerminationRequested(); ++i) {
     cUser* user = gUsers.Item(i);
     if (!user || !mayBeOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     if (!listUserFolder(*user, names)) continue;
     const std::string& folder = user->serverPath;
-    int handed = 0;
+    // Files that are acted on or fail count among a folder's nine; those
+    // that wait for their ".OK" or their turn do not, so that they cannot
+    // keep the requests behind them waiting for ever.
+    int handled = 0;
     for (const std::string& name : names) {
-      if (handed == kRequestsPerFolder) break;
-      if (isSkipped(platform::UpperAscii(name))) continue;
+      if (handled == kRequestsPerFolder || platform::TerminationRequested()) break;
       const std::string path = JoinPath(folder, name);
       // A request that failed waits out its pause, and costs nothing meanwhile.
       if (failing_.Waiting(path)) continue;
-      ++handed;
       if (trace_ == 1) {
         addLogLine("   found " + path);
         programLog().log("Found file " + path + " in " + user->DisplayName + " path", 0);
@@ -98,11 +113,21 @@ void cDiaryServer::ScanForRequests() {
       ++gNumRequests;
       gNumActiveUsers = gUsers.CountActive();
       programLog().log("user status before : " + user->DisplayName + " = " + user->status, 3);
-      if (ProcessRequest(path, *user))
-        failing_.Forget(path);
-      else
-        failing_.Due(path);
+      const RequestOutcome outcome = ProcessRequest(path, *user);
       programLog().log("user status AFTER : " + user->DisplayName + " = " + user->status, 3);
+      switch (outcome.kind) {
+        case RequestOutcome::Kind::Waiting:
+          continue;
+        case RequestOutcome::Kind::Done:
+          failing_.Forget(path);
+          break;
+        case RequestOutcome::Kind::Failed:
+          failing_.Due(path);
+          budget_.Log(outcome.line + " - tried again in " + pauseText());
+          if (!outcome.box.empty()) budget_.Box(outcome.box);
+          break;
+      }
+      ++handled;
     }
   }
   if (logList_ && trace_ == 1 && logList_->Count() > kTraceListLimit) {
@@ -116,7 +141,10 @@ void cDiaryServer::ScanForRequests() {
     addLogLine("LISTBOX Cleared after 4000 trace logs");
   }
   IndexSavedFiles();
-  if (gUsersChanged) {
+  budget_.Tick();
+  // A client that rewrote its copy of the users list in place rewrote
+  // everyone's: it is published anew at once.
+  if (gUsersChanged || UsersListAltered(gUsers)) {
     CopyUsersListToUsers(gUsers);
     if (ownerWindow_) gUsers.ListUsers(ownerWindow_->lstUsers());
   }
@@ -129,49 +157,51 @@ void cDiaryServer::IndexSavedFiles() {
   RunIndexer();
 }
 
-bool cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
+RequestOutcome cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
+  using Outcome = RequestOutcome;
   const std::string name = platform::UpperAscii(GetFileNameFromPath(path));
   const std::string kind = name.substr(0, name.find('.'));
   const bool confirmed = endsWith(name, ".OK");
   const std::string baseName = confirmed ? path.substr(0, path.size() - 3) : path;
   const std::string& who = user.DisplayName;
   auto activeAfter = [] { gNumActiveUsers = gUsers.CountActive(); };
+  // Deletes a file the request is done with; a failure is this try's line.
+  auto deleted = [&](const std::string& file) {
+    std::string failure;
+    if (SafeKill(file, &failure)) return Outcome::Done();
+    return Outcome::Failed("Cannot finish " + path + " of " + who + ": " + failure);
+  };
   // A ".OK" whose file is gone confirms nothing. Left in place it would
   // confirm the client's next file of that name before that file is whole.
-  // goneToo says whether the ".OK" could go as well.
-  auto confirmsNothing = [&](bool& goneToo) {
-    goneToo = true;
-    if (platform::FileExists(baseName)) return false;
-    if (platform::FileExists(path)) {
-      requestLog("         confirmation file without its file - deleting " + path, 0);
-      goneToo = SafeKill(path);
-    }
-    return true;
+  auto confirmsNothing = [&]() -> std::optional<Outcome> {
+    if (platform::FileExists(baseName)) return std::nullopt;
+    if (!platform::NameIsTaken(path)) return Outcome::Done();
+    requestLog("         confirmation file without its file - deleting " + path, 0);
+    return deleted(path);
   };
-  bool gone = true;
 
   if (kind == "ALIVE") {
     gUsersChanged = true;
     user.status = "LOGGED ON " + timeOfDay();
     addLogLine("User " + who + " is logged on");
     requestLog("         u.status = LOGGED ON");
-    const bool deleted = SafeKill(path);
+    const Outcome outcome = deleted(path);
     activeAfter();
-    return deleted;
+    return outcome;
   }
   if (kind == "EXIT" || kind == "DEAD") {
     gUsersChanged = true;
     user.status = "";
     addLogLine("User " + who + " logged off");
     requestLog("         u.status = ''");
-    const bool deleted = SafeKill(path);
+    const Outcome outcome = deleted(path);
     activeAfter();
-    return deleted;
+    return outcome;
   }
-  if (kind == "RESULTS" || kind == "USERS") return true;  // the clients' own
+  if (kind == "RESULTS" || kind == "USERS") return Outcome::Waiting();  // the clients' own
   if (kind == "ADD" || kind == "_CHANGE_REQUEST") {
-    if (!confirmed) return true;
-    if (confirmsNothing(gone)) return gone;
+    if (!confirmed) return Outcome::Waiting();
+    if (auto gone = confirmsNothing()) return *gone;
     // A meeting request or a meeting change: they differ in their texts and
     // their handler only.
     const bool meeting = kind == "ADD";
@@ -182,22 +212,21 @@ bool cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
     addLogLine("User " + who + " " + what + baseName);
     requestLog("         " + what + baseName);
     requestLog("ProcessRequest found " + who + " = " + path);
-    const bool read =
-        meeting ? ProcessAddRequest(baseName, user) : ReadChangeRequest(baseName, user);
+    const Outcome outcome = PassOn(kind, baseName, user);
     requestLog(std::string("         returned from ") +
                (meeting ? "adding data" : "change request data"));
-    programLog().log("ProcessRequests - about to kill " + path + " and " + baseName, 1);
     activeAfter();
-    // A request that could not be read waits for a later scan.
-    return read && DeleteHandledRequest(baseName);
+    return outcome;
   }
   if (kind == "FIND" || kind == "REQUEST") {
     if (!confirmed) {
       requestLog("         found request file - waiting for confirmation file");
       if (trace_ == 1) addLogLine("found request file - waiting for confirmation file");
-      return true;
+      return Outcome::Waiting();
     }
-    if (confirmsNothing(gone)) return gone;
+    if (auto gone = confirmsNothing()) return *gone;
+    // One search of a user at a time, and a few in all: the next waits its turn.
+    if (!SearchMayStart(user)) return Outcome::Waiting();
     // The search worker reads the index: the saves before it are indexed first.
     IndexSavedFiles();
     ++gNumSearchRequests;
@@ -205,58 +234,63 @@ bool cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
     user.status = "Searching for data";
     addLogLine("User " + who + " finding data via request " + baseName);
     requestLog("         finding data via request " + baseName);
-    const bool handedOn = FindData(baseName, user);
+    const Outcome outcome = FindData(baseName, user);
     requestLog("         returned from finding data");
-    return handedOn;
+    return outcome;
   }
   if (kind == "MESSAGE") {
     if (!confirmed) {
       requestLog("         found message.txt file - waiting for confirmation file");
-      return true;
+      return Outcome::Waiting();
     }
-    if (confirmsNothing(gone)) return gone;
+    if (auto gone = confirmsNothing()) return *gone;
     gUsersChanged = true;
     user.status = "Chatting";
     requestLog("         client sent message " + baseName);
-    const bool passed = ProcessMessageRequest(baseName, user);
+    const Outcome outcome = PassOn(kind, baseName, user);
     activeAfter();
-    return passed;
+    return outcome;
   }
   if (kind == "CHAT") {
-    if (confirmed) return true;
+    if (confirmed) return Outcome::Waiting();
     gUsersChanged = true;
     ++gNumPings;
     user.status = "last polled " + timeOfDay();
     requestLog("         user pinged server - creating CHAT.TXT.OK");
-    cFileIO answer;
-    answer.init(JoinPath(user.serverPath, "CHAT.TXT.OK"));
     // A ping whose answer could not be written is kept, so that the client
     // still gets one.
-    const bool answered = answer.appendLine("Yes, the server is here!") && SafeKill(path);
+    const std::string answer = JoinPath(user.serverPath, "CHAT.TXT.OK");
+    platform::IoError error;
+    const Outcome outcome =
+        platform::AppendLine(answer, "Yes, the server is here!", error)
+            ? deleted(path)
+            : Outcome::Failed("Cannot answer " + path + " of " + who + " in " + answer + " - " +
+                              error.description);
     activeAfter();
-    return answered;
+    return outcome;
   }
   if (startsWith(kind, "D")) {
-    if (confirmed && confirmsNothing(gone)) return gone;
+    if (confirmed)
+      if (auto gone = confirmsNothing()) return *gone;
     gUsersChanged = true;
     if (!confirmed) {
       requestLog("         found a datafile  - waiting for confirmation file");
-      return true;
+      return Outcome::Waiting();
     }
     ++gNumDataSaves;
     user.status = "Saving Data";
     addLogLine("User " + who + " saving data file " + baseName);
     requestLog("          saving data file " + baseName);
-    const bool saved = SaveDataFile(baseName, user);
+    const Outcome outcome = SaveDataFile(baseName, user);
     requestLog("          back from saving data file ");
     // A save that did not finish keeps the client's files for a later scan;
     // a finished one has deleted them.
-    if (saved) dataFolderChanged_ = true;
-    return saved;
+    if (outcome.done()) dataFolderChanged_ = true;
+    return outcome;
   }
   if (endsWith(name, "_IN_PROGRESS")) {
     programLog().log("ERROR - found _IN_PROGRESS file in ProcessMessage - NOT BACKING UP", 0);
-    return true;
+    return Outcome::Done();
   }
   user.status = "Backing up File";
   addLogLine("unknown file in users directory " + who + "  " + path + " - making Backup");
@@ -264,9 +298,8 @@ bool cDiaryServer::ProcessRequest(const std::string& path, cUser& user) {
       "   NOTE!!      unknown file in users directory - making backup, then deleting - NOTE "
       "should add entry to filelist !!");
   const std::string target = gBackupDataPath + name + "." + who;
-  if (!SafeFileCopy(path, target, false, false)) {
-    programLog().log("Backup failed: cant copy " + path + " to " + target, 0);
-    return false;
-  }
-  return SafeKill(path);
+  std::string failure;
+  if (!SafeFileCopy(path, target, false, false, true, &failure))
+    return Outcome::Failed("Backup failed: cant copy " + path + " to " + target + " - " + failure);
+  return deleted(path);
 }

@@ -300,7 +300,9 @@ TEST_F(ScanTest, ASearchWhoseWorkerCannotStartWaitsAndIsToldOncePerTry) {
   EXPECT_FALSE(Exists(File("REQUEST.TXT_IN_PROGRESS")));
   const std::string told = "FindData : could not start " + (install.program / "Gatherer.exe") +
                            " - File not found " + (install.program / "Gatherer.exe") + " - " +
-                           File("REQUEST.TXT") + " waits for a later scan";
+                           File("REQUEST.TXT") + " waits for a later scan - tried again in " +
+                           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(RetryPause()).count()) +
+                           " s";
   EXPECT_EQ(std::count(install.log.lines.begin(), install.log.lines.end(), told), 1);
   EXPECT_TRUE(install.dialogs.messages.empty());
   EXPECT_EQ(gNumSearchRequests, 1);
@@ -333,7 +335,11 @@ TEST_F(ScanTest, AFailedSaveKeepsTheClientsFilesAndBothCopies) {
   EXPECT_TRUE(Exists(File("D200310.DAT.OK")));
   EXPECT_FALSE(Exists(File("SERVER.FIN")));
   ASSERT_EQ(install.dialogs.messages.size(), 1u);
-  EXPECT_EQ(install.dialogs.messages[0].text, "PROBLEM COPYING FILE");
+  // The box names the file and its user.
+  EXPECT_EQ(install.dialogs.messages[0].text.substr(0, 22), "PROBLEM COPYING FILE\r\n");
+  EXPECT_NE(install.dialogs.messages[0].text.find(File("D200310.DAT") + " of Ann"),
+            std::string::npos)
+      << install.dialogs.messages[0].text;
 
   Scan();  // no second try, and no second box, before the pause
   EXPECT_EQ(install.dialogs.messages.size(), 1u);

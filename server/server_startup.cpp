@@ -15,6 +15,7 @@
 #include "platform/program.h"
 #include "platform/vbruntime.h"
 #include "server_state.h"
+#include "unconfirmed_saves.h"
 #include "users/cusers.h"
 
 namespace {
@@ -133,6 +134,13 @@ void TellAnotherServerRuns() {
 }
 
 void ClearUserRequestFiles() {
+  // A SERVER.FIN may hold the DONE of a save whose mark an end left behind:
+  // it is read before it goes.
+  const int unconfirmed = ResolveUnconfirmedSaves(gDataPath);
+  if (unconfirmed > 0)
+    programLog().log(std::to_string(unconfirmed) +
+                         " saves were cut short before their DONE: their backups are kept",
+                     0);
   for (const auto& user : gUsers.NewEnum()) {
     if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     for (const char* name : kStaleFiles) {
@@ -155,13 +163,17 @@ void RemoveLeftoverTempFiles() {
 
 void RunIndexer() { LaunchProgram(inProgramFolder("indexer.exe"), true, "runSilent"); }
 
-bool SafeKill(const std::string& fileName) {
+bool SafeKill(const std::string& fileName, std::string* failure) {
   // The delete itself finds the name; only a failure needs a second look.
   platform::IoError error;
   const bool deleted = platform::DeleteFile(fileName, error);
-  if (!deleted && !platform::FileExists(fileName)) {
+  if (!deleted && !platform::NameIsTaken(fileName)) {
     programLog().log("SafeKill - file didnt exist to kill " + fileName, 3);
     return true;
+  }
+  if (!deleted && failure) {
+    *failure = "cannot delete " + fileName + " - " + error.description;
+    return false;
   }
   if (!deleted) {
     programLog().log("SafeKill - could not delete " + fileName, 3);
@@ -173,6 +185,6 @@ bool SafeKill(const std::string& fileName) {
   return true;
 }
 
-bool DeleteHandledRequest(const std::string& baseName) {
-  return SafeKill(baseName + ".OK") && SafeKill(baseName);
+bool DeleteHandledRequest(const std::string& baseName, std::string* failure) {
+  return SafeKill(baseName + ".OK", failure) && SafeKill(baseName, failure);
 }

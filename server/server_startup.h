@@ -28,11 +28,13 @@ void RunIndexer();
 // Removes the temporary files that ended programs left in the data, backup
 // and user folders, and logs how many.
 void RemoveLeftoverTempFiles();
-// Deletes one file and logs the outcome. True when the file is gone.
-bool SafeKill(const std::string& fileName);
+// Deletes one file and logs the outcome. True when the file is gone. A
+// caller that tells of a failure in its own one line gives failure, which
+// then gets the reason, and nothing of the failure is logged here.
+bool SafeKill(const std::string& fileName, std::string* failure = nullptr);
 // Deletes a handled request's ".OK" first and the request second. When the
 // ".OK" stays, the request stays too, so that no ".OK" is left to confirm a
 // later file of that name: false then, and a later scan handles it again.
-bool DeleteHandledRequest(const std::string& baseName);
+bool DeleteHandledRequest(const std::string& baseName, std::string* failure = nullptr);
 // The scan speed text as the settings hold it, kept between 1 and 32000.
 std::string clampedInterval(const std::string& text);

@@ -253,6 +253,11 @@ TEST(ServerFaultsTest, HostileRequestsNeitherStopTheServerNorReachOutsideTheInst
         << " was not taken up";
   };
   auto bobFile = [&](const std::string& name) { return ReadFile(install.UserFile("Bob", name)); };
+  // A request is taken out of the client's folder before it is passed on.
+  auto bobGets = [&](const std::string& name, const std::string& content) {
+    EXPECT_TRUE(WaitUntil([&] { return bobFile(name) == content; }))
+        << name << " holds: " << bobFile(name);
+  };
 
   const std::string meeting = RecordLine("Meeting with:      Ann, Bob", "Lunch");
   const std::string longLine(40000, 'A');
@@ -260,15 +265,16 @@ TEST(ServerFaultsTest, HostileRequestsNeitherStopTheServerNorReachOutsideTheInst
                              "\r\n" + outside + kSeparator + meeting + "\r\n..\\..\\x" +
                              kSeparator + meeting + "\r\n" + longLine + kSeparator + meeting +
                              "\r\n" + longLine + "\r\nBob" + kSeparator + meeting + "\r\n");
-  EXPECT_EQ(bobFile("_4CLIENT.ADD"), "000" + meeting + "\r\n");
+  bobGets("_4CLIENT.ADD", "000" + meeting + "\r\n");
 
   sendAndWait("MESSAGE.TXT",
               "../../x,..\\..\\x," + outside + ",Bob\r\nSubject\r\n" + longLine + "\r\n");
-  EXPECT_EQ(bobFile("_4CLIENT.MESSAGE"), "Subject\r\nAnn\r\n" + longLine + "\r\n");
+  bobGets("_4CLIENT.MESSAGE", "Subject\r\nAnn\r\n" + longLine + "\r\n");
 
   const std::string attendees = "Meeting with:      ../../x, /etc, ..\\..\\x, " + outside + ", Bob";
   sendAndWait("_CHANGE_REQUEST.TXT", ";" + longLine + "\r\nOLD " + RecordLine(attendees, "Lunch") +
                                          "\r\nNEW " + RecordLine(attendees, "Dinner") + "\r\n");
+  EXPECT_TRUE(WaitUntil([&] { return Lines(bobFile("_4CLIENT.CHANGE")).size() >= 3; }));
   const std::vector<std::string> change = Lines(bobFile("_4CLIENT.CHANGE"));
   ASSERT_EQ(change.size(), 3u) << bobFile("_4CLIENT.CHANGE");
   EXPECT_EQ(change[0], "; CHANGE REQUEST BY Ann");

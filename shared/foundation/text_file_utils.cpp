@@ -33,8 +33,14 @@ bool SaveFileContent(const std::string& fileName, const std::string& content) {
 
 namespace {
 
-// The source is there; the copy failed.
-bool copyFailed(const std::string& source, const std::string& destination, bool showError) {
+// The source is there; the copy failed. A caller that tells of it itself gets
+// the reason instead.
+bool copyFailed(const std::string& source, const std::string& destination, bool showError,
+                const platform::IoError& error, std::string* failure) {
+  if (failure) {
+    *failure = error.description;
+    return false;
+  }
   programLog().log("SafeFileCopy Failed to copy " + source + " to " + destination, 0);
   std::string errLog = platform::ProgramFolder() + "err.log";
   programLog().pimlog(errLog, "SafeFileCopy - could not copy " + source + " to " + destination, 1,
@@ -45,9 +51,12 @@ bool copyFailed(const std::string& source, const std::string& destination, bool 
   return false;
 }
 
-bool sourceExists(const std::string& source) {
+bool sourceExists(const std::string& source, std::string* failure) {
   if (platform::FileExists(source)) return true;
-  programLog().log("SafeFileCopy Failed - source file doesnt exist: " + source, 0);
+  if (failure)
+    *failure = "the file is gone";
+  else
+    programLog().log("SafeFileCopy Failed - source file doesnt exist: " + source, 0);
   return false;
 }
 
@@ -88,21 +97,22 @@ void keepBackupApart(const std::string& destination, const std::string& backup) 
 }  // namespace
 
 bool SafeFileCopy(const std::string& source, const std::string& destination, bool noBackup,
-                  bool showError, bool flush) {
+                  bool showError, bool flush, std::string* failure) {
   const std::string backup = destination + ".BAK";
   if (!noBackup) backUp(destination, backup);
   platform::IoError error;
-  const bool there = sourceExists(source);
+  const bool there = sourceExists(source, failure);
   const bool copied = there && platform::CopyFile(source, destination, error, flush);
   if (!noBackup) keepBackupApart(destination, backup);
   if (copied) return true;
-  if (!there) return false;  // logged already
-  return copyFailed(source, destination, showError);
+  if (!there) return false;  // told already
+  return copyFailed(source, destination, showError, error, failure);
 }
 
-bool SafeFileLinkOrCopy(const std::string& source, const std::string& destination) {
-  if (!sourceExists(source)) return false;
+bool SafeFileLinkOrCopy(const std::string& source, const std::string& destination,
+                        std::string* failure) {
+  if (!sourceExists(source, failure)) return false;
   platform::IoError error;
   if (platform::LinkOrCopyFile(source, destination, error)) return true;
-  return copyFailed(source, destination, false);
+  return copyFailed(source, destination, false, error, failure);
 }

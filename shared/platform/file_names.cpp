@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "files.h"
 #include "files_internal.h"
@@ -201,6 +202,13 @@ std::int64_t FileSize(const std::string& path) {
   struct stat st;
   if (!StatOf(path, st) || !S_ISREG(st.st_mode)) return -1;
   return st.st_size;
+}
+
+std::optional<FileStamp> ReadFileStamp(const std::string& path) {
+  struct stat st;
+  if (!StatOf(path, st) || !S_ISREG(st.st_mode)) return std::nullopt;
+  auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+  return FileStamp{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
 }
 
 // ---- listings ----------------------------------------------------------------

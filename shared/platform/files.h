@@ -19,6 +19,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,18 @@ bool NameIsTaken(const std::string& path);
 bool FileTime(const std::string& path, std::time_t& out);
 // Size in bytes; -1 when missing.
 std::int64_t FileSize(const std::string& path);
+// What changes whenever a file is written, replaced, linked or given another
+// mode: to tell that a file is no longer as it was left. None when it is no
+// regular file.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;  // the status change time: writes, links, modes
+  bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> ReadFileStamp(const std::string& path);
 
 // Whether a process holds the file for writing, as the server holds
 // SERVER.RUNNING while it runs: Held while one does, Free when none does,
@@ -99,6 +112,9 @@ struct ListEntry {
 std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern = "*");
 // Files and folders alike, under the same rules.
 std::vector<ListEntry> ListEntries(const std::string& folder, std::string_view pattern = "*");
+// The regular files that every other listing leaves out, those whose names
+// start with ".", ending in suffix (an exact ending); in no order.
+std::vector<std::string> ListHiddenFiles(const std::string& folder, std::string_view suffix);
 
 // ---- errors --------------------------------------------------------------
 
@@ -222,6 +238,10 @@ bool DeleteFile(const std::string& path, IoError& error);
 bool ClaimFile(const std::string& path, std::string& claimed, IoError& error);
 // Gives a claimed file its name back, unless that name is taken meanwhile.
 bool UnclaimFile(const std::string& claimed, const std::string& path, IoError& error);
+// Renames a file within its folder, replacing a file of the new name (and
+// nothing else: not a folder, pipe or link). Only a file that could be
+// opened is renamed.
+bool RenameFile(const std::string& from, const std::string& to, IoError& error);
 
 // Copies source over destination through a temporary name and a rename, so the
 // destination is never lost; copying a file onto its own name fails with

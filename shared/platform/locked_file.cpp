@@ -391,6 +391,25 @@ bool ClaimFile(const std::string& path, std::string& claimed, IoError& error) {
   return false;
 }
 
+bool RenameFile(const std::string& from, const std::string& to, IoError& error) {
+  Place source, target;
+  int code = source.Reach(from);
+  if (code == 0) code = target.Reach(to);
+  struct stat st;
+  if (code == 0)
+    code = fstatat(source.folder(), source.name(), &st, source.StatFlags()) != 0
+               ? errno
+               : UsableFileCode(st, source.confined());
+  if (code == 0 && fstatat(target.folder(), target.name(), &st, target.StatFlags()) == 0)
+    code = UsableFileCode(st, target.confined());
+  if (code == 0 &&
+      renameat(source.folder(), source.name(), target.folder(), target.name()) != 0)
+    code = errno;
+  if (code == 0) return true;
+  error = MakeIoError(code, source.path());
+  return false;
+}
+
 bool UnclaimFile(const std::string& claimed, const std::string& path, IoError& error) {
   Place place;
   if (int code = place.Reach(path, /*resolveCase=*/false)) {

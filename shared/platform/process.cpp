@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "files.h"
 
@@ -100,6 +101,23 @@ void ReapEndedChildren() {
   children.erase(
       std::remove_if(children.begin(), children.end(), [](pid_t pid) { return ChildEnded(pid); }),
       children.end());
+}
+
+void EndChildren(const std::vector<pid_t>& children, std::chrono::milliseconds grace) {
+  std::vector<pid_t> running;
+  for (pid_t pid : children)
+    if (pid > 0 && !ChildEnded(pid) && kill(pid, SIGTERM) == 0) running.push_back(pid);
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  while (!running.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::erase_if(running, [](pid_t pid) { return ChildEnded(pid); });
+    if (!running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  for (pid_t pid : running) {
+    kill(pid, SIGKILL);
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
 }
 
 void ForgetChild(pid_t pid) {

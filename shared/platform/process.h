@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ bool ChildEnded(pid_t pid, int* exitCode = nullptr);
 void ReapEndedChildren();
 // Leaves a child that nobody waits for to be reaped as soon as it ends.
 void ForgetChild(pid_t pid);
+// Ends children of ours: SIGTERM, then SIGKILL for those still running after
+// grace; every one has ended, and is reaped, when it returns.
+void EndChildren(const std::vector<pid_t>& children, std::chrono::milliseconds grace);
 
 // A program file: a regular file with its run bit, or one that starts like a
 // program ("#!" or an ELF header) but lacks the bit.
