@@ -88,9 +88,9 @@ RequestOutcome cDiaryServer::SaveDataFile(const std::string& baseName, const cUs
   const std::string who = baseName + " of " + user.DisplayName;
   auto copyFailed = [&](const std::string& from, const std::string& to,
                         const std::string& failure) {
-    return RequestOutcome::Failed("PROBLEM COPYING FILE from " + from + " to " + to + " - " + failure,
-                                  "PROBLEM COPYING FILE\r\n" + who + "\r\nfrom " + from +
-                                      " to " + to + "\r\n" + failure);
+    return RequestOutcome::Failed(
+        "PROBLEM COPYING FILE from " + from + " to " + to + " - " + failure + " - saving " + who,
+        "PROBLEM COPYING FILE\r\n" + who + "\r\nfrom " + from + " to " + to + "\r\n" + failure);
   };
 
   // "DONE" must be able to reach the client before anything changes: where

@@ -300,6 +300,7 @@ RequestOutcome cDiaryServer::ProcessRequest(const std::string& path, cUser& user
   const std::string target = gBackupDataPath + name + "." + who;
   std::string failure;
   if (!SafeFileCopy(path, target, false, false, true, &failure))
-    return Outcome::Failed("Backup failed: cant copy " + path + " to " + target + " - " + failure);
+    return Outcome::Failed("Backup failed: cant copy " + path + " of " + who + " to " + target +
+                           " - " + failure);
   return deleted(path);
 }

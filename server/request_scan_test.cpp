@@ -107,6 +107,19 @@ TEST_F(ScanTest, NineRequestsAFolderAScan) {
   EXPECT_EQ(gNumPings, 12);
 }
 
+// Files that wait for their ".OK" do not fill the nine places of a scan
+// either: a client that crashed while writing cannot hold up its later
+// requests for ever.
+TEST_F(ScanTest, FilesWaitingForTheirConfirmationDoNotHoldBackALaterRequest) {
+  install.AddUser("Bob");
+  for (int month = 1; month <= 9; ++month) Put("D2026" + std::to_string(10 + month) + ".DAT");
+  Put("FIND.TXT", "[search]\r\ndetail=x\r\n");
+  Put("MESSAGE.TXT", "Bob\r\nSubject\r\nHello\r\n");
+  Put("MESSAGE.TXT.OK");
+  Scan();
+  EXPECT_EQ(ReadFile(install.UserFile("Bob", "_4CLIENT.MESSAGE")), "Subject\r\nAnn\r\nHello\r\n");
+}
+
 // The server's own files must not fill the nine places of a scan.
 TEST_F(ScanTest, PermanentFilesDoNotHoldBackALaterRequest) {
   for (const char* own :
@@ -403,6 +416,119 @@ TEST_F(ScanTest, OddEntriesAreLeftAloneAndToldOncePerPause) {
   EXPECT_EQ(ReadFile(outside / "CHAT.TXT"), "someone else's");
   EXPECT_FALSE(Exists(outside / "CHAT.TXT.OK"));
   EXPECT_FALSE(Exists(outside / "USERS.TXT"));
+}
+
+// However many requests fail together, the log gets a few lines a pause and
+// the screen a few boxes; one line a pause tells how many more failed.
+TEST_F(ScanTest, ManyFailingRequestsShareOneBudgetOfLinesAndBoxes) {
+  install.StandIn("Indexer");
+  // Data files whose masters another program holds, and unknown files that
+  // cannot be backed up: every try fails.
+  std::vector<platform::LockedFile> readers(5);
+  for (int i = 0; i < 5; ++i) {
+    const std::string month = "D20260" + std::to_string(i + 1);
+    WriteFile(install.dataPath + month + ".Ann", "master");
+    platform::IoError error;
+    ASSERT_TRUE(readers[i].Open(install.dataPath + month + ".Ann", platform::OpenMode::Read, error));
+    Put(month + ".DAT", "new");
+    Put(month + ".DAT.OK");
+  }
+  gBackupDataPath = install.program / "no backup folder/";
+  for (int i = 0; i < 20; ++i) Put("notes" + std::to_string(100 + i) + ".doc");
+  auto tries = [&] {
+    return std::count_if(install.log.lines.begin(), install.log.lines.end(),
+                         [](const std::string& line) {
+                           return line.find(" - tried again in ") != std::string::npos;
+                         });
+  };
+  for (int scan = 0; scan < 4; ++scan) Scan();  // every file once, nine a scan
+  EXPECT_EQ(tries(), FailureBudget::kLines);
+  EXPECT_EQ(install.dialogs.messages.size(), std::size_t{FailureBudget::kBoxes});
+  EXPECT_TRUE(install.log.contains("Backup failed: cant copy " + File("notes100.doc") + " of Ann"));
+  EXPECT_TRUE(install.log.contains("PROBLEM COPYING FILE from " + File("D202601.DAT")));
+
+  install.Later();
+  Scan();
+  EXPECT_TRUE(install.log.contains(
+      std::to_string(25 - FailureBudget::kLines) +
+      " more failures in the user folders in the last 60 s, not logged one by one"));
+  EXPECT_EQ(tries(), FailureBudget::kLines + 9);  // this scan's nine tries
+  EXPECT_EQ(install.dialogs.messages.size(), std::size_t{2 * FailureBudget::kBoxes});
+}
+
+// A request over its limit is never passed on, nor a save over the file
+// layer's: it is kept and tried again after a pause.
+TEST_F(ScanTest, RequestsOverTheirLimitAreKept) {
+  install.AddUser("Bob");
+  install.StandIn("Indexer");
+  install.StandIn("Gatherer");
+  const std::string huge(kLargestRequestFile, 'x');
+  Put("MESSAGE.TXT", "Bob\r\nSubject\r\n" + huge + "\r\n");
+  Put("MESSAGE.TXT.OK");
+  Put("REQUEST.TXT", "[search]\r\ndetail=" + huge + "\r\n");
+  Put("REQUEST.TXT.OK");
+  Put("D202601.DAT", "data");
+  std::filesystem::resize_file(File("D202601.DAT"), platform::kLargestClientFile + 1);
+  Put("D202601.DAT.OK");
+  Scan();
+  for (const char* kept : {"MESSAGE.TXT", "REQUEST.TXT", "D202601.DAT"}) {
+    EXPECT_TRUE(Exists(File(kept))) << kept;
+    EXPECT_TRUE(Exists(File(std::string(kept) + ".OK"))) << kept;
+    EXPECT_TRUE(install.log.contains(File(kept) + " of Ann")) << kept;
+  }
+  EXPECT_TRUE(install.log.contains("File too large"));
+  EXPECT_FALSE(Exists(install.UserFile("Bob", "_4CLIENT.MESSAGE")));
+  EXPECT_FALSE(Exists(install.dataPath + "D202601.Ann"));
+  EXPECT_FALSE(Exists(File("SERVER.FIN")));
+  EXPECT_FALSE(Exists(install.program / "Gatherer.calls"));
+}
+
+// One search of a user at a time: the next one waits in its folder for its
+// turn, without failing, and goes once the first has ended.
+TEST_F(ScanTest, OneSearchOfAUserAtATime) {
+  const std::string release = install.program / "release";
+  // A worker that runs until the test lets it end.
+  testing_support::WriteFile(install.program / "Gatherer",
+                             "#!/bin/sh\necho \"$*\" >> \"" + (install.program / "Gatherer.calls") +
+                                 "\"\nwhile [ ! -e \"" + release + "\" ]; do sleep 0.01; done\n");
+  std::filesystem::permissions(install.program / "Gatherer", std::filesystem::perms::owner_all);
+  Put("FIND.1", "[search]\r\ndetail=a\r\n");
+  Put("FIND.1.OK");
+  Scan();
+  ASSERT_EQ(install.Calls("Gatherer").size(), 1u);
+  Put("FIND.2", "[search]\r\ndetail=b\r\n");
+  Put("FIND.2.OK");
+  for (int scan = 0; scan < 3; ++scan) Scan();
+  EXPECT_TRUE(Exists(File("FIND.2")));
+  EXPECT_TRUE(Exists(File("FIND.2.OK")));
+  EXPECT_EQ(gNumSearchRequests, 1);
+  EXPECT_FALSE(install.log.contains("tried again"));
+
+  WriteFile(release, "");
+  WaitForChildren();
+  Scan();
+  EXPECT_FALSE(Exists(File("FIND.2")));
+  EXPECT_EQ(install.Calls("Gatherer", 2).size(), 2u);
+  install.server.Halt();  // ends the second
+}
+
+// A client that rewrites its copy of the users list in place rewrites every
+// user's: the next scan publishes the list anew.
+TEST_F(ScanTest, AUsersListChangedByAClientIsPublishedAnew) {
+  install.AddUser("Bob");
+  Put("ALIVE.TXT");
+  Scan();
+  const std::string bobs = install.UserFile("Bob", "USERS.TXT");
+  ASSERT_TRUE(ReadFile(bobs).starts_with("Ann , LOGGED ON "));
+  std::filesystem::permissions(File("USERS.TXT"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  WriteFile(File("USERS.TXT"), "Bob , FIRED\r\n");  // in place: every folder's list
+  ASSERT_EQ(ReadFile(bobs), "Bob , FIRED\r\n");
+  Scan();
+  EXPECT_TRUE(ReadFile(bobs).starts_with("Ann , LOGGED ON ")) << ReadFile(bobs);
+  const auto published = platform::ReadFileStamp(bobs);
+  Scan();  // nothing changed since: nothing published
+  EXPECT_EQ(platform::ReadFileStamp(bobs), published);
 }
 
 TEST_F(ScanTest, TheListIsClearedBeyondItsLimit) {
