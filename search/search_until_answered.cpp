@@ -61,8 +61,7 @@ bool RunServerSearchUntilAnswered(const std::string& fileCriteria, const std::st
   SearchOutcome outcome = RunServerSearch(fileCriteria, fileOutput, fileConfirm);
   int tries = 1;
   while (!outcome.answered) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(RetryPause()).count();
-    programLog().log(outcome.failure + " - tried again in " + std::to_string(seconds) + " s", 0);
+    programLog().log(outcome.failure + " - tried again in " + RetryPauseText(), 0);
     if (!waitWhileAsked(fileCriteria, asked)) {
       programLog().log(
           "Gatherer : " + fileCriteria + " is no longer asked for - the search ends unanswered", 0);

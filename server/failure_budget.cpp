@@ -1,7 +1,5 @@
 #include "failure_budget.h"
 
-#include <chrono>
-
 #include "foundation/program_log.h"
 #include "platform/dialogs.h"
 
@@ -10,10 +8,7 @@ void FailureBudget::Roll() {
   if (open_ && now - opened_ < RetryPause()) return;
   if (untold_ > 0)
     programLog().log(std::to_string(untold_) + " more failures in the user folders in the last " +
-                         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                            RetryPause())
-                                            .count()) +
-                         " s, not logged one by one",
+                         RetryPauseText() + ", not logged one by one",
                      0);
   open_ = true;
   opened_ = now;

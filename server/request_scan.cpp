@@ -1,7 +1,6 @@
 // The scan over every user folder and the dispatcher that acts on each file
 // by its name: the request-file protocol with its ".OK" confirmation files.
 #include <algorithm>
-#include <chrono>
 #include <optional>
 
 #include "cdiaryserver.h"
@@ -44,11 +43,6 @@ bool isSkipped(const std::string& upper) {
 }
 
 std::string timeOfDay() { return vb::Format(vb::DateTime::Now(), "hh:mm:ss"); }
-
-std::string pauseText() {
-  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(RetryPause()).count()) +
-         " s";
-}
 
 }  // namespace
 
@@ -123,7 +117,7 @@ void cDiaryServer::ScanForRequests() {
           break;
         case RequestOutcome::Kind::Failed:
           failing_.Due(path);
-          budget_.Log(outcome.line + " - tried again in " + pauseText());
+          budget_.Log(outcome.line + " - tried again in " + RetryPauseText());
           if (!outcome.box.empty()) budget_.Box(outcome.box);
           break;
       }

@@ -314,8 +314,7 @@ TEST_F(ScanTest, ASearchWhoseWorkerCannotStartWaitsAndIsToldOncePerTry) {
   const std::string told = "FindData : could not start " + (install.program / "Gatherer.exe") +
                            " - File not found " + (install.program / "Gatherer.exe") + " - " +
                            File("REQUEST.TXT") + " waits for a later scan - tried again in " +
-                           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(RetryPause()).count()) +
-                           " s";
+                           RetryPauseText();
   EXPECT_EQ(std::count(install.log.lines.begin(), install.log.lines.end(), told), 1);
   EXPECT_TRUE(install.dialogs.messages.empty());
   EXPECT_EQ(gNumSearchRequests, 1);
@@ -451,7 +450,8 @@ TEST_F(ScanTest, ManyFailingRequestsShareOneBudgetOfLinesAndBoxes) {
   Scan();
   EXPECT_TRUE(install.log.contains(
       std::to_string(25 - FailureBudget::kLines) +
-      " more failures in the user folders in the last 60 s, not logged one by one"));
+      " more failures in the user folders in the last " + RetryPauseText() +
+      ", not logged one by one"));
   EXPECT_EQ(tries(), FailureBudget::kLines + 9);  // this scan's nine tries
   EXPECT_EQ(install.dialogs.messages.size(), std::size_t{2 * FailureBudget::kBoxes});
 }

@@ -19,6 +19,11 @@ std::chrono::milliseconds RetryPause() {
   return pause;
 }
 
+std::string RetryPauseText() {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(RetryPause()).count()) +
+         " s";
+}
+
 bool PacedNames::Due(const std::string& name) {
   const Clock::time_point now = now_();
   DropOld(now);

@@ -12,6 +12,8 @@
 // About a minute; ORVANTA_RETRY_SECONDS (a whole number of seconds, at least
 // 1) sets another pause, so that tests need not wait a minute.
 std::chrono::milliseconds RetryPause();
+// The pause as log lines tell it: "60 s".
+std::string RetryPauseText();
 
 // When each name was last tried or told.
 class PacedNames {
