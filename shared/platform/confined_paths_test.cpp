@@ -342,6 +342,36 @@ TEST_F(ConfinedTest, PlainFilesAndFoldersWorkAsEverywhere) {
   EXPECT_FALSE(fs::equivalent(Ann("USERS.TXT"), outside + "linked"));
 }
 
+// The users folder is known by every spelling of it: with runs of "/", with
+// "." names, in another case. A link below it is refused by each of them,
+// and a plain file is used.
+TEST_F(ConfinedTest, EverySpellingOfTheUsersFolderIsConfined) {
+  Make("link to a file", "ODD.TXT");
+  WriteFile(Ann("plain.txt"), "plain");
+  const std::string spellings[] = {
+      "/" + users + "Ann/",        // "//" at the start
+      folder / "/users/Ann/",      // "//" before the users folder's name
+      users + "/Ann//",            // "//" after it
+      users + "./Ann/",            // "." after it
+      users + "Ann/./",            // "." further down
+      users + "../users/Ann/",     // ".." back into it
+      UpperAscii(users) + "ANN/",  // another case throughout
+      folder / "Users/Ann/",       // another case of its own name
+  };
+  for (const std::string& spelled : spellings) {
+    SCOPED_TRACE(spelled);
+    IoError error;
+    LockedFile file;
+    EXPECT_FALSE(file.Open(spelled + "ODD.TXT", OpenMode::Read, error));
+    EXPECT_FALSE(FileExists(spelled + "odd.txt"));
+    std::string content;
+    EXPECT_TRUE(ReadWholeFile(spelled + "plain.txt", content, error)) << error.description;
+    EXPECT_EQ(content, "plain");
+  }
+  EXPECT_EQ(ReadFile(outside + "secret.txt"), "secret");
+  EXPECT_TRUE(fs::is_symlink(Ann("ODD.TXT")));
+}
+
 // A users folder made after a path below it was first looked at is found.
 TEST_F(ConfinedTest, AUsersFolderMadeLaterIsFound) {
   fs::remove_all(users);
