@@ -198,7 +198,7 @@ class LockedFile {
 
  private:
   bool OpenQuickly(const std::string& path, OpenMode mode);
-  void Opened(int fd, const std::string& path, std::int64_t size);
+  void Opened(int fd, std::string path, std::int64_t size);
 
   static constexpr std::int64_t kSizeNotLookedUp = -2;
 

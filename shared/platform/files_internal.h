@@ -52,6 +52,9 @@ class Place {
   const char* name() const { return confined_ ? name_.c_str() : path_.c_str(); }
   // The path reached, names resolved: for messages and as the file's name.
   const std::string& path() const { return path_; }
+  // The same, handed over by a place that is no longer used: a search opens
+  // thousands of files and copies each name once.
+  std::string TakePath() { return std::move(path_); }
   bool confined() const { return confined_; }
   int NoFollow() const { return confined_ ? O_NOFOLLOW : 0; }
   int StatFlags() const { return confined_ ? AT_SYMLINK_NOFOLLOW : 0; }
