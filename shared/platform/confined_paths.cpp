@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -28,11 +29,20 @@ std::string Normalised(const std::string& path) {
 }
 
 // Whether path starts with root without regard to case, each run of "/" in
-// it taken as one: whether Normalised(path) would, without making it.
-bool StartsLike(std::string_view path, std::string_view root) {
+// it taken as one: whether Normalised(path) would, without making it. Where
+// it does not, seen is how many of its first bytes showed that (npos: its
+// end did), so that any path starting with those bytes does not either.
+bool StartsLike(std::string_view path, std::string_view root, std::size_t& seen) {
   std::size_t at = 0;
   for (char c : root) {
-    if (at == path.size() || (path[at] != c && UpperChar(path[at]) != UpperChar(c))) return false;
+    if (at == path.size()) {
+      seen = std::string_view::npos;
+      return false;
+    }
+    if (path[at] != c && UpperChar(path[at]) != UpperChar(c)) {
+      seen = at + 1;
+      return false;
+    }
     ++at;
     if (c == '/')
       while (at < path.size() && path[at] == '/') ++at;
@@ -61,10 +71,15 @@ struct Roots {
   Roots& operator=(const Roots&) = delete;
 
   // Whether path may lie below the users folder: only a path that starts
-  // like one of its spellings needs a close look.
-  bool MayHold(std::string_view path) const {
-    for (const std::string& root : spellings)
-      if (StartsLike(path, root)) return true;
+  // like one of its spellings needs a close look. Where none does, seen is
+  // as for StartsLike.
+  bool MayHold(std::string_view path, std::size_t& seen) const {
+    seen = 0;
+    for (const std::string& root : spellings) {
+      std::size_t shown;
+      if (StartsLike(path, root, shown)) return true;
+      seen = std::max(seen, shown);
+    }
     return false;
   }
 
@@ -76,6 +91,10 @@ struct Confinement {
   std::mutex mutex;
   std::function<std::string()> folder;
   std::shared_ptr<const Roots> roots;
+  // The first bytes of a path that showed it to lie outside the roots: a
+  // search opens thousands of files in one folder, and each then costs no
+  // more than comparing these.
+  std::string outside;
 };
 
 Confinement& State() {
@@ -91,10 +110,15 @@ std::shared_ptr<const Roots> RootsFor(const std::string& path) {
   Confinement& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   if (!state.folder) return nullptr;
-  if (!state.roots || state.roots->descriptor < 0)
+  if (!state.roots || state.roots->descriptor < 0) {
     state.roots = std::make_shared<const Roots>(state.folder());
-  if (!state.roots->MayHold(path)) return nullptr;
-  return state.roots;
+    state.outside.clear();
+  }
+  if (!state.outside.empty() && path.starts_with(state.outside)) return nullptr;
+  std::size_t seen;
+  if (state.roots->MayHold(path, seen)) return state.roots;
+  if (seen != std::string::npos) state.outside.assign(path, 0, seen);
+  return nullptr;
 }
 
 // Whether path starts with root (without regard to case) and goes on below
