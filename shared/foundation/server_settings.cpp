@@ -35,6 +35,8 @@ void loadFolders(const std::string& iniFile) {
   gClientRootDataPath = std::move(folders.ClientRootDataPath);
   gPublicMessagesPath = std::move(folders.PublicMessagesPath);
   gClientToolsPath = std::move(folders.ClientToolsPath);
+  // The users folder may have changed: nothing below the new one is followed.
+  platform::RefreshConfinedFolder();
 }
 
 }  // namespace serverini

@@ -93,13 +93,18 @@ TEST(OwnUserFolders, AreFoldersBelowTheUsersFolderReachedWithoutALink) {
   std::filesystem::create_directory(install / "users/Cy");
   EXPECT_TRUE(isOwnUserFolder("Cy", install / "users/Cy/"));
 
-  gUserPath = install / "moved/";
+  // A changed setting holds as soon as the settings are loaded again.
+  const std::string ini = install / serverini::kFileName;
+  WriteFile(ini, "[network]\r\nuserPath=" + install / "moved/" + "\r\n");
+  serverini::loadFolders(ini);
   EXPECT_FALSE(isOwnUserFolder("Bob", install / "users/Bob/"));
   EXPECT_TRUE(isOwnUserFolder("Ann", install / "moved/Ann/"));
-  gUserPath.clear();
-  gClientRootDataPath = install / "users/";
+  WriteFile(ini, "[server]\r\nClientRootDataPath=" + install / "users/" + "\r\n");
+  serverini::loadFolders(ini);
   EXPECT_TRUE(isOwnUserFolder("Bob", install / "users/Bob/")) << "the clients' base folder serves";
-  gClientRootDataPath.clear();
+  EXPECT_FALSE(isOwnUserFolder("Ann", install / "moved/Ann/"));
+  WriteFile(ini, "");
+  serverini::loadFolders(ini);
   EXPECT_FALSE(isOwnUserFolder("Bob", install / "users/Bob/")) << "no users folder, no user folder";
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,28 @@ std::string Normalised(const std::string& path) {
   return out;
 }
 
+// Whether path starts with root without regard to case, each run of "/" in
+// it taken as one: whether Normalised(path) would, without making it. Where
+// it does not, seen is how many of its first bytes showed that (npos: its
+// end did), so that any path starting with those bytes does not either.
+bool StartsLike(std::string_view path, std::string_view root, std::size_t& seen) {
+  std::size_t at = 0;
+  for (char c : root) {
+    if (at == path.size()) {
+      seen = std::string_view::npos;
+      return false;
+    }
+    if (path[at] != c && UpperChar(path[at]) != UpperChar(c)) {
+      seen = at + 1;
+      return false;
+    }
+    ++at;
+    if (c == '/')
+      while (at < path.size() && path[at] == '/') ++at;
+  }
+  return true;
+}
+
 // The users folder as it was found: the spellings a path may start with (as
 // written, and its real path), and the folder itself held open, where every
 // path below it starts. Kept alive by whoever still uses it.
@@ -47,6 +70,19 @@ struct Roots {
   Roots(const Roots&) = delete;
   Roots& operator=(const Roots&) = delete;
 
+  // Whether path may lie below the users folder: only a path that starts
+  // like one of its spellings needs a close look. Where none does, seen is
+  // as for StartsLike.
+  bool MayHold(std::string_view path, std::size_t& seen) const {
+    seen = 0;
+    for (const std::string& root : spellings) {
+      std::size_t shown;
+      if (StartsLike(path, root, shown)) return true;
+      seen = std::max(seen, shown);
+    }
+    return false;
+  }
+
   std::vector<std::string> spellings;
   int descriptor = -1;
 };
@@ -54,8 +90,11 @@ struct Roots {
 struct Confinement {
   std::mutex mutex;
   std::function<std::string()> folder;
-  std::string asked;  // the folder as last asked
   std::shared_ptr<const Roots> roots;
+  // The first bytes of a path that showed it to lie outside the roots: a
+  // search opens thousands of files in one folder, and each then costs no
+  // more than comparing these.
+  std::string outside;
 };
 
 Confinement& State() {
@@ -63,19 +102,23 @@ Confinement& State() {
   return state;
 }
 
-// The users folder as found when it was last asked for, or found again when
-// the setting has changed, a refresh asked for it, or it was not there (the
-// setup program makes it).
-std::shared_ptr<const Roots> CurrentRoots() {
+// The users folder when path may lie below it, else null. It is found when
+// first asked for, and looked for again after a refresh (the settings were
+// loaded, or a pass over the user folders starts) or while it is not there
+// (the setup program makes it).
+std::shared_ptr<const Roots> RootsFor(const std::string& path) {
   Confinement& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   if (!state.folder) return nullptr;
-  std::string asked = state.folder();
-  if (!state.roots || asked != state.asked || state.roots->descriptor < 0) {
-    state.roots = std::make_shared<const Roots>(asked);
-    state.asked = std::move(asked);
+  if (!state.roots || state.roots->descriptor < 0) {
+    state.roots = std::make_shared<const Roots>(state.folder());
+    state.outside.clear();
   }
-  return state.roots;
+  if (!state.outside.empty() && path.starts_with(state.outside)) return nullptr;
+  std::size_t seen;
+  if (state.roots->MayHold(path, seen)) return state.roots;
+  if (seen != std::string::npos) state.outside.assign(path, 0, seen);
+  return nullptr;
 }
 
 // Whether path starts with root (without regard to case) and goes on below
@@ -123,8 +166,8 @@ std::string WithoutDots(const std::string& path) {
 std::string RootOf(const std::string& path, const Roots* roots, std::string& spelled,
                    std::string& rest, bool& respelled) {
   respelled = false;
-  spelled = Normalised(path);
   if (!roots) return "";
+  spelled = Normalised(path);
   for (const std::string& root : roots->spellings) {
     if (!StartsBelow(spelled, root, rest)) continue;
     const bool dotted = rest.starts_with('.') || rest.find("/.") != std::string::npos;
@@ -160,7 +203,7 @@ void RefreshConfinedFolder() {
 bool LiesInConfinedFolder(const std::string& path) {
   std::string spelled, rest;
   bool respelled;
-  return !RootOf(path, CurrentRoots().get(), spelled, rest, respelled).empty() &&
+  return !RootOf(path, RootsFor(path).get(), spelled, rest, respelled).empty() &&
          !Names(rest).empty();
 }
 
@@ -178,6 +221,7 @@ void Place::Release() {
   folder_ = AT_FDCWD;
   ownsFolder_ = false;
   confined_ = false;
+  roots_.reset();
 }
 
 std::string Place::Beside(const std::string& name) const { return JoinName(ParentOf(path_), name); }
@@ -204,24 +248,28 @@ std::string Place::FindCaseVariantAt(int folder, const std::string& name) {
   return best;
 }
 
+int Place::ReachOutside(const std::string& path, bool resolveCase) {
+  if (resolveCase)
+    path_ = ResolveUnconfined(path);
+  else
+    path_ = path;
+  return 0;
+}
+
 int Place::Reach(const std::string& path, bool resolveCase) {
   Release();
-  const std::shared_ptr<const Roots> roots = CurrentRoots();
-  roots_ = roots;
+  std::shared_ptr<const Roots> roots = RootsFor(path);
+  if (!roots) return ReachOutside(path, resolveCase);
   std::string spelled, rest;
   bool respelled;
   const std::string root = RootOf(path, roots.get(), spelled, rest, respelled);
   const std::vector<std::string> names = root.empty() ? std::vector<std::string>{} : Names(rest);
-  if (names.empty()) {
-    // Not below the users folder (or the folder itself): the path as it is,
-    // or as spelled without its dots where it was spelled below it.
-    const std::string& outside = respelled ? spelled : path;
-    path_ = resolveCase ? ResolveUnconfined(outside) : outside;
-    name_ = path_;
-    return 0;
-  }
+  // Not below the users folder after all (or the folder itself), or spelled
+  // with dots that lead out of it.
+  if (names.empty()) return ReachOutside(respelled ? spelled : path, resolveCase);
   confined_ = true;
   path_ = root;
+  roots_ = roots;
   if (roots->descriptor < 0) {
     path_ = spelled;
     name_ = names.back();

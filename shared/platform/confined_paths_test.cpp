@@ -342,6 +342,66 @@ TEST_F(ConfinedTest, PlainFilesAndFoldersWorkAsEverywhere) {
   EXPECT_FALSE(fs::equivalent(Ann("USERS.TXT"), outside + "linked"));
 }
 
+// The users folder is known by every spelling of it: with runs of "/", with
+// "." names, in another case. A link below it is refused by each of them,
+// and a plain file is used.
+TEST_F(ConfinedTest, EverySpellingOfTheUsersFolderIsConfined) {
+  Make("link to a file", "ODD.TXT");
+  WriteFile(Ann("plain.txt"), "plain");
+  const std::string spellings[] = {
+      "/" + users + "Ann/",        // "//" at the start
+      folder / "/users/Ann/",      // "//" before the users folder's name
+      users + "/Ann//",            // "//" after it
+      users + "./Ann/",            // "." after it
+      users + "Ann/./",            // "." further down
+      users + "../users/Ann/",     // ".." back into it
+      UpperAscii(users) + "ANN/",  // another case throughout
+      folder / "Users/Ann/",       // another case of its own name
+  };
+  for (const std::string& spelled : spellings) {
+    SCOPED_TRACE(spelled);
+    // Paths outside, and one that ends short of the users folder, looked at
+    // first mislead nothing.
+    EXPECT_TRUE(FileExists(outside + "secret.txt"));
+    EXPECT_FALSE(FileExists(folder / "user"));
+    IoError error;
+    LockedFile file;
+    EXPECT_FALSE(file.Open(spelled + "ODD.TXT", OpenMode::Read, error));
+    EXPECT_FALSE(FileExists(spelled + "odd.txt"));
+    std::string content;
+    EXPECT_TRUE(ReadWholeFile(spelled + "plain.txt", content, error)) << error.description;
+    EXPECT_EQ(content, "plain");
+  }
+  EXPECT_EQ(ReadFile(outside + "secret.txt"), "secret");
+  EXPECT_TRUE(fs::is_symlink(Ann("ODD.TXT")));
+}
+
+// A users folder set by way of a link of the installation's is known by its
+// real path as well.
+TEST_F(ConfinedTest, TheUsersFolderIsKnownByItsRealPathToo) {
+  fs::create_directory_symlink(users, folder / "linked");
+  SetConfinedFolder([this] { return folder / "linked/"; });
+  Make("link to a file", "ODD.TXT");
+  for (const std::string& spelled : {folder / "linked/Ann/", Ann("")}) {
+    SCOPED_TRACE(spelled);
+    EXPECT_FALSE(FileExists(folder / "us"));  // short of one spelling, outside the other
+    EXPECT_FALSE(FileExists(spelled + "ODD.TXT"));
+  }
+}
+
+// What was learnt about one users folder holds nothing for the next.
+TEST_F(ConfinedTest, AnotherUsersFolderIsConfinedAtOnce) {
+  std::string current = users;
+  SetConfinedFolder([&current] { return current; });
+  fs::create_symlink(outside + "secret.txt", outside + "dir/ODD.TXT");
+  EXPECT_TRUE(FileExists(outside + "dir/ODD.TXT"));  // outside, the link is followed
+  current = outside;
+  RefreshConfinedFolder();
+  EXPECT_FALSE(FileExists(outside + "dir/ODD.TXT"));
+  EXPECT_TRUE(FileExists(outside + "dir/CHAT.TXT"));
+  SetConfinedFolder(nullptr);
+}
+
 // A users folder made after a path below it was first looked at is found.
 TEST_F(ConfinedTest, AUsersFolderMadeLaterIsFound) {
   fs::remove_all(users);

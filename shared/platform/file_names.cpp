@@ -54,8 +54,6 @@ namespace {
 
 using namespace detail;
 
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // 0 when the name exists (a dangling link counts), else the errno value.
 int LookUp(const std::string& path) {
   struct stat st;

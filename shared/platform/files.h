@@ -40,11 +40,13 @@ inline constexpr std::int64_t kLargestClientFile = std::int64_t{64} << 20;
 
 // ---- the confined folder ---------------------------------------------------
 
-// folder() names the confined folder; it is asked again whenever a path is
-// looked at, so that it follows the settings. Empty: none.
+// folder() names the confined folder. It is asked when a path is first looked
+// at, again after RefreshConfinedFolder, and while the folder is missing.
+// Empty: none.
 void SetConfinedFolder(std::function<std::string()> folder);
-// Looks at the confined folder again, should it have been replaced: before
-// each pass over the user folders.
+// Looks at the confined folder again, should it have been replaced or its
+// setting changed: whenever the settings are loaded, and before each pass
+// over the user folders.
 void RefreshConfinedFolder();
 // Whether path lies below the confined folder by its spelling (without
 // regard to case), with no ".." after it.
@@ -196,7 +198,7 @@ class LockedFile {
 
  private:
   bool OpenQuickly(const std::string& path, OpenMode mode);
-  void Opened(int fd, const std::string& path, std::int64_t size);
+  void Opened(int fd, std::string path, std::int64_t size);
 
   static constexpr std::int64_t kSizeNotLookedUp = -2;
 

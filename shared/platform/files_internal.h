@@ -21,6 +21,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
+// ASCII only, as every "without regard to case" rule folds.
+inline char UpperChar(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 bool SameFile(const struct stat& a, const struct stat& b);
 std::string JoinName(const std::string& folder, const std::string& name);
 // The folder part of a path, without its final "/"; "." for a bare name.
@@ -44,9 +49,12 @@ class Place {
   // resolved like ResolveName resolves it.
   int Reach(const std::string& path, bool resolveCase = true);
   int folder() const { return folder_; }
-  const char* name() const { return name_.c_str(); }
+  const char* name() const { return confined_ ? name_.c_str() : path_.c_str(); }
   // The path reached, names resolved: for messages and as the file's name.
   const std::string& path() const { return path_; }
+  // The same, handed over by a place that is no longer used: a search opens
+  // thousands of files and copies each name once.
+  std::string TakePath() { return std::move(path_); }
   bool confined() const { return confined_; }
   int NoFollow() const { return confined_ ? O_NOFOLLOW : 0; }
   int StatFlags() const { return confined_ ? AT_SYMLINK_NOFOLLOW : 0; }
@@ -61,6 +69,8 @@ class Place {
 
  private:
   void Release();
+  // Outside the users folder: the path as it stands.
+  int ReachOutside(const std::string& path, bool resolveCase);
 
   std::shared_ptr<const void> roots_;  // keeps the users folder's descriptor open
   int folder_ = AT_FDCWD;

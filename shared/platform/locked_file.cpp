@@ -107,9 +107,9 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   return *this;
 }
 
-void LockedFile::Opened(int fd, const std::string& path, std::int64_t size) {
+void LockedFile::Opened(int fd, std::string path, std::int64_t size) {
   fd_ = fd;
-  path_ = path;
+  path_ = std::move(path);
   sizeWhenOpened_ = size;
 }
 
@@ -131,7 +131,7 @@ bool LockedFile::OpenQuickly(const std::string& path, OpenMode mode) {
   // and a lookup costs more than the read that finds a file's end. In the
   // confined folder, where clients put what they like, it looks.
   if (mode == OpenMode::Read && !place.confined() && flock(fd, LOCK_SH | LOCK_NB) == 0) {
-    Opened(fd, path, kSizeNotLookedUp);
+    Opened(fd, place.TakePath(), kSizeNotLookedUp);
     return true;
   }
   struct stat st;
@@ -146,7 +146,7 @@ bool LockedFile::OpenQuickly(const std::string& path, OpenMode mode) {
     close(fd);
     return false;
   }
-  Opened(fd, place.path(), SizeOnceLocked(mode, st));
+  Opened(fd, place.TakePath(), SizeOnceLocked(mode, st));
   readLimit_ = place.confined() ? kLargestClientFile : -1;
   return true;
 }
