@@ -42,7 +42,10 @@ bool SearchDataFile(const std::string& path, std::string& detail, const std::str
                     const std::string& dateStart, const std::string& dateEnd,
                     platform::ReplacingWriter& out) {
   if (path.empty()) return false;
-  detail = platform::UpperAscii(detail);
+  // In place: after the first file it is upper case already, and a search
+  // over many small files should not copy it for each.
+  for (char& c : detail)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   platform::IoError ignored;  // a failed write is reported by out's owner
   out.Write(kLineEnd, ignored);
   out.Write(BlockHeader(path), ignored);
