@@ -93,6 +93,8 @@ bool StartServer(ServerWindow& window) {
 
   if (!InitServer(window)) return false;
   RemoveLeftoverTempFiles();
+  // Asked to end meanwhile: it ends without having run.
+  if (platform::TerminationRequested()) return true;
   window.setTxtNice(gInterval);
   requestLog("Server autostarting on form_load");
   window.setCaption("Orvanta Server - " + gLog.getAppVersionString());
@@ -142,6 +144,7 @@ void ClearUserRequestFiles() {
                          " saves were cut short before their DONE: their backups are kept",
                      0);
   for (const auto& user : gUsers.NewEnum()) {
+    if (platform::TerminationRequested()) return;
     if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     for (const char* name : kStaleFiles) {
       platform::IoError ignored;
@@ -154,6 +157,7 @@ void RemoveLeftoverTempFiles() {
   int removed = platform::RemoveStaleTempFiles(gDataPath);
   removed += platform::RemoveStaleTempFiles(gBackupDataPath);
   for (const auto& user : gUsers.NewEnum()) {
+    if (platform::TerminationRequested()) break;
     if (isOwnUserFolder(user->DisplayName, user->serverPath))
       removed += platform::RemoveStaleTempFiles(user->serverPath);
   }

@@ -65,10 +65,14 @@ void installQtPlatform(QApplication& app, bool unattended) {
 void onTerminationSignal(std::function<void()> onSignal) {
   if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
-  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [onSignal] {
+  // A second signal while the first is handled (the exit lets events run)
+  // must not start the exit again.
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [onSignal, ran = false]() mutable {
     char byte;
     while (read(signalPipe[0], &byte, 1) > 0) {
     }
+    if (ran) return;
+    ran = true;
     onSignal();
   });
   struct sigaction action {};
