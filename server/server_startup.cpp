@@ -93,8 +93,6 @@ bool StartServer(ServerWindow& window) {
 
   if (!InitServer(window)) return false;
   RemoveLeftoverTempFiles();
-  // Asked to end meanwhile: it ends without having run.
-  if (platform::TerminationRequested()) return true;
   window.setTxtNice(gInterval);
   requestLog("Server autostarting on form_load");
   window.setCaption("Orvanta Server - " + gLog.getAppVersionString());
@@ -111,6 +109,8 @@ bool StartServer(ServerWindow& window) {
           std::string("=====================================================")})
       window.lstLog().AddItem(line);
   }
+  // Asked to end meanwhile: it ends without having run.
+  if (platform::TerminationRequested()) return true;
   // A server started at the same moment may have taken the lock since.
   if (!gDiaryServer->Run()) return false;
   platform::DoEvents();

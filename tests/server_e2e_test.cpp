@@ -182,6 +182,27 @@ TEST_F(RunningServerTest, RunningLockIsHeldUntilHaltThenHoldsStartedAndStoppedLi
   EXPECT_TRUE(platform::DeleteFile(lock, after)) << after.description;
 }
 
+// With someone at the screen, a box of the start-up waits for an answer;
+// SIGTERM must not wait with it.
+TEST(SecondServerTest, SigtermEndsItWhileItsBoxWaitsForAnAnswer) {
+  ServerInstallation install;
+  ASSERT_TRUE(install.StartRunning());
+  e2e::ChildProgram second;
+  unsetenv("ORVANTA_UNATTENDED");
+  const bool started = install.StartBeside(second);
+  setenv("ORVANTA_UNATTENDED", "1", 1);
+  ASSERT_TRUE(started);
+  // The line comes just before the box.
+  ASSERT_TRUE(WaitUntil([&] {
+    return ReadFile(install.ProgramFile("OrvantaServer.log"))
+               .find("ERROR - cant lock file when starting server!!") != std::string::npos;
+  }));
+  kill(second.pid(), SIGTERM);
+  ASSERT_TRUE(second.WaitForExit()) << "the second server waits at its box";
+  EXPECT_EQ(second.exitCode(), 1);
+  EXPECT_TRUE(install.Ping("Ann")) << "the running server was disturbed";
+}
+
 // SIGTERM while the server still starts up (here while it copies the default
 // lists to many users) must end it like any other SIGTERM.
 TEST(ServerHaltTest, TermSignalDuringStartUpEndsTheServer) {

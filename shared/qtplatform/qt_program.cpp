@@ -74,6 +74,9 @@ void onTerminationSignal(std::function<void()> onSignal) {
     if (ran) return;
     ran = true;
     onSignal();
+    // A box or window that waits for an answer gives way, as if closed by
+    // its frame, and so does any that opens later: the program is ending.
+    QCoreApplication::exit(0);
   });
   struct sigaction action {};
   action.sa_handler = writeSignal;
