@@ -132,7 +132,7 @@ TEST(CreateListofDataFiles, AFailureIsLoggedAndLeavesTheOldIndex) {
     const auto dataBefore = AllNames(install.data);
     auto indexText = [&] {
       return std::filesystem::is_regular_file(install.IndexFile()) ? ReadFile(install.IndexFile())
-                                                                    : "";
+                                                                   : "";
     };
     const std::string indexBefore = indexText();
     if (c.askedToEnd)
