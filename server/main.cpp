@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
   frmOrvantaServer window;
   // A signal during the start-up is kept until the start-up is done, so that
   // the server halts once and nothing starts it again afterwards. The
-  // start-up stops early once it has come (TerminationRequested), maybe
-  // before its event has been handled.
+  // start-up itself stops early as soon as the signal has come, maybe before
+  // its event has run; a late event finds the halt below under way.
   bool starting = true;
   bool haltRequested = false;
   onTerminationSignal([&] {
