@@ -7,6 +7,7 @@
 #include "foundation/server_settings.h"
 #include "foundation/settings_access.h"
 #include "log/modlog.h"
+#include "platform/events.h"
 #include "platform/files.h"
 #include "platform/program.h"
 
@@ -45,8 +46,11 @@ bool CreateListofDataFiles() {
     return IndexingFailed("No data folder set: dataPath of section server is empty in " + gIniPath);
   std::vector<std::string> names;
   platform::IoError error;
-  if (!ListIndexedDataFiles(gDataPath, names, error) ||
-      !platform::ReplaceFile(gIndexPath, IndexText(names), error))
+  if (!ListIndexedDataFiles(gDataPath, names, error)) return IndexingFailed(error.description);
+  // The listing of a large folder is the long part: a program asked to end
+  // meanwhile keeps the old index.
+  if (platform::TerminationRequested()) return IndexingFailed("the program is to end");
+  if (!platform::ReplaceFile(gIndexPath, IndexText(names), error))
     return IndexingFailed(error.description);
   return true;
 }

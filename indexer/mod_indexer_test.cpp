@@ -112,6 +112,7 @@ TEST(CreateListofDataFiles, AFailureIsLoggedAndLeavesTheOldIndex) {
   const struct {
     const char* what;
     std::function<void(IndexerInstallation&)> prepare;
+    bool askedToEnd = false;  // as by SIGTERM, while it lists the folder
   } cases[] = {
       {"data folder missing",
        [](IndexerInstallation& install) { install.UseDataPath(install.data + "missing/"); }},
@@ -119,6 +120,9 @@ TEST(CreateListofDataFiles, AFailureIsLoggedAndLeavesTheOldIndex) {
        [](IndexerInstallation& install) {
          std::filesystem::create_directory(install.IndexFile());
        }},
+      {"the program is to end",
+       [](IndexerInstallation& install) { WriteFile(install.IndexFile(), "D199901.OLD\r\n"); },
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,7 +130,16 @@ TEST(CreateListofDataFiles, AFailureIsLoggedAndLeavesTheOldIndex) {
     WriteTypicalDataFolder(install.data);
     c.prepare(install);
     const auto dataBefore = AllNames(install.data);
-    EXPECT_FALSE(CreateListofDataFiles());
+    auto indexText = [&] {
+      return std::filesystem::is_regular_file(install.IndexFile()) ? ReadFile(install.IndexFile())
+                                                                   : "";
+    };
+    const std::string indexBefore = indexText();
+    if (c.askedToEnd)
+      EXPECT_EQ(testing_support::RunAskedToEnd([] { return CreateListofDataFiles() ? 1 : 0; }), 0);
+    else
+      EXPECT_FALSE(CreateListofDataFiles());
+    EXPECT_EQ(indexText(), indexBefore);
     const auto errors = install.LogLines("svr_error.log");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(std::regex_match(errors[0], kFailureLine)) << errors[0];

@@ -199,7 +199,9 @@ void frmLogView::setFullFileName(const std::string& fullName) {
 }
 
 void frmLogView::showText(const std::string& text) {
-  if (!text.empty()) txtLogFile->setPlainText(toQString(text));
+  // A large text takes the box a while: not worth it for a program that is
+  // to end, whose text was read only in part.
+  if (!text.empty() && !platform::TerminationRequested()) txtLogFile->setPlainText(toQString(text));
 }
 
 void frmLogView::mnuLogOpen_Click() {

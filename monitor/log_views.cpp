@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/path_utils.h"
+#include "platform/events.h"
 #include "platform/files.h"
 
 namespace {
@@ -11,7 +12,8 @@ namespace {
 constexpr std::size_t kPiece = 1 << 20;
 const std::string kFrame(56, '-');
 
-// Reads the file from its start a piece at a time; false from use ends it.
+// Reads the file from its start a piece at a time; false from use ends it,
+// and so does the program's end.
 template <typename Use>
 void readPieces(const std::string& fullName, Use use) {
   platform::LockedFile file;
@@ -19,6 +21,7 @@ void readPieces(const std::string& fullName, Use use) {
   if (fullName.empty() || !file.Open(fullName, platform::OpenMode::Read, error)) return;
   std::vector<char> buffer(kPiece);
   for (;;) {
+    if (platform::TerminationRequested()) return;
     const long n = file.Read(buffer.data(), buffer.size(), error);
     if (n <= 0 || !use(buffer.data(), static_cast<std::size_t>(n))) return;
   }

@@ -146,6 +146,19 @@ TEST_F(LogViewsTest, TheWholeLogIsTheFileAsItIs) {
   EXPECT_EQ(wholeLog(""), "");
 }
 
+// The viewer reads while its window waits: once the program is to end it
+// reads no further, however large the log.
+TEST_F(LogViewsTest, AProgramThatIsToEndReadsNoFurther) {
+  WriteFile(folder / "big.log", std::string(3 << 20, 'x'));
+  EXPECT_EQ(testing_support::RunAskedToEnd([&] {
+              return wholeLog(folder / "big.log").empty() &&
+                             todaysEntries(folder / "today.log", key).empty()
+                         ? 0
+                         : 1;
+            }),
+            0);
+}
+
 TEST_F(LogViewsTest, FactsOfAFileAndOfOneThatVanished) {
   WriteFile(folder / "sized.log", std::string(1234567, 'x'));
   const vb::DateTime changed{2003, 10, 2, 14, 5, 9};

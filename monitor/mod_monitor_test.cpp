@@ -208,4 +208,20 @@ TEST(UserPaths, ListsEveryUsersFolderBetweenAHeadingAndAClosingRow) {
                                                    {"-------------"}}));
 }
 
+// Unattended every box is answered Yes: a Monitor that is to end must not go
+// on deleting the files of every folder.
+TEST(ClearExtraFiles, AProgramThatIsToEndOffersAndDeletesNothingMore) {
+  MonitorInstallation install;
+  install.AddUser("Ann");
+  readServerPaths();
+  testing_support::WriteFile(install.users + "Ann/CHAT.TXT.OK", "left over");
+  EXPECT_EQ(testing_support::RunAskedToEnd([&] {
+              for (int i = 0; i < 3; ++i) install.dialogs.QueueAnswer(platform::Answer::Yes);
+              clearExtraFiles();
+              return static_cast<int>(install.dialogs.messages.size());
+            }),
+            0);
+  EXPECT_TRUE(testing_support::Exists(install.users + "Ann/CHAT.TXT.OK"));
+}
+
 }  // namespace

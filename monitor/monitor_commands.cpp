@@ -7,6 +7,7 @@
 #include "log/modlog.h"
 #include "mod_monitor.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
 #include "platform/files.h"
 #include "platform/vbruntime.h"
 #include "users/cusers.h"
@@ -36,6 +37,8 @@ bool offerLeftoverFiles(std::string folder, int& deleted) {
   clsArray files;
   listed.GetListOFiles(files, "*.*");
   for (long i = 1; i <= files.Count(); ++i) {
+    // The program is to end: as Cancel, nothing more is offered or deleted.
+    if (platform::TerminationRequested()) return false;
     const std::string file = files.Item(i);
     if (Trim(file).empty()) continue;
     const std::string name = GetFileNameFromPath(file);

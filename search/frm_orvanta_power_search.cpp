@@ -207,6 +207,7 @@ void frmOrvantaPowerSearch::runSearch(bool addToResults) {
   const SearchOutcome outcome =
       RunServerSearch(gFileCriteria, gFileOutput, gFileConfirm, addToResults);
   if (!outcome.answered) programLog().log(outcome.failure, 0);
+  if (platform::TerminationRequested()) return;  // stopped: nothing to open
   // Linux has no "start" command: the test run opens its results as OK does.
   LaunchProgram(gFileOutput, false, "");
 }

@@ -49,6 +49,13 @@ bool resultsNotWritten(const std::string& fileOutput, const std::string& why,
   return false;
 }
 
+// Stopped part way, as the program is to end: nothing is written, and
+// earlier results stay as they were.
+bool searchStopped(const std::string& fileOutput, std::string& failure) {
+  failure = "Gatherer : the search for " + fileOutput + " was stopped - the program is to end";
+  return false;
+}
+
 // The blocks go to a temporary file that becomes fileOutput only when it is
 // complete, so a client never reads a half-written answer; with
 // appendResults the earlier results come first.
@@ -58,6 +65,7 @@ bool writeResults(const std::vector<std::string>& list, const std::string& fileO
   platform::IoError error;
   if (!out.Open(fileOutput, error, platform::ReplacingWriter::Mode::KeepTarget,
                 /*keepContent=*/appendResults)) {
+    if (platform::TerminationRequested()) return searchStopped(fileOutput, failure);
     if (!appendResults) return resultsNotWritten(fileOutput, error.description, failure);
     // The earlier results stay as they are.
     failure =
@@ -65,10 +73,12 @@ bool writeResults(const std::vector<std::string>& list, const std::string& fileO
     return false;
   }
   for (const std::string& path : list) {
-    if (!out.IsOpen()) break;  // a write failed: nothing more can be kept
+    // A write failed (nothing more can be kept), or the program is to end.
+    if (!out.IsOpen() || platform::TerminationRequested()) break;
     SearchDataFile(path, gCriteria.detail, gCriteria.reference, gCriteria.dateStart,
                    gCriteria.dateEnd, out);
   }
+  if (platform::TerminationRequested()) return searchStopped(fileOutput, failure);
   // Results are an answer the client can ask for again, and the server
   // deletes stale answers at its start, so they are not forced to the disk.
   if (!out.Commit(error, /*flush=*/false))

@@ -190,6 +190,31 @@ TEST_F(RunServerSearchTest, AListedFileThatCannotBeReadDoesNotStopTheSearch) {
   EXPECT_EQ(ReadFile(confirmation), "Whew\r\n");
 }
 
+// The power search runs in a program with windows, which SIGTERM asks to end:
+// the search stops between two files and leaves nothing half-written.
+TEST_F(RunServerSearchTest, AProgramThatIsToEndStopsTheSearchUnanswered) {
+  install.WriteIndex({"D200310.Ann", "D200311.Ann", "D200310.Bob"});
+  const std::string earlier = "the answer to an earlier search\r\n";
+  for (bool adding : {false, true}) {
+    SCOPED_TRACE(adding ? "adding to the results" : "afresh");
+    WriteFile(results, earlier);
+    const std::string criteria = install.WriteCriteria("lunch");
+    const std::string stopped =
+        "Gatherer : the search for " + results + " was stopped - the program is to end";
+    EXPECT_EQ(testing_support::RunAskedToEnd([&] {
+                const SearchOutcome outcome =
+                    RunServerSearch(criteria, results, confirmation, adding);
+                return !outcome.answered && outcome.failure == stopped ? 0 : 1;
+              }),
+              0);
+    // Earlier results are gone only where a fresh search removes them first.
+    EXPECT_EQ(Names(folder),
+              adding ? std::vector<std::string>{"RESULTS.TXT"} : std::vector<std::string>{});
+    if (adding) EXPECT_EQ(ReadFile(results), earlier);
+    EXPECT_TRUE(Exists(criteria)) << "the search must stay to be asked again";
+  }
+}
+
 TEST_F(RunServerSearchTest, ResultsThatCannotBeWrittenAreNeverConfirmedAndTheSearchStays) {
   install.WriteIndex({"D200310.Bob"});
   const std::string answer =

@@ -105,6 +105,8 @@ std::string CopyCommonFilesToUsers(platform::ListSink& errors, const std::string
   if (!platform::FileExists(references)) CreateDefaultReferencesFile(references);
 
   for (const auto& user : users.NewEnum()) {
+    // Once the program is to end every copy fails at once: none is begun.
+    if (platform::TerminationRequested()) break;
     if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     if (!copyToUser(locations, *user, "common_locations.txt"))
       errors.AddItem("ERROR : locations file not copied to " +

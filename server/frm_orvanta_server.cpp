@@ -15,6 +15,7 @@
 #include "foundation/launcher.h"
 #include "foundation/text_utils.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
 #include "qtplatform/frm_msg_box.h"
 #include "qtplatform/named.h"
 #include "qtplatform/qt_text.h"
@@ -438,6 +439,8 @@ void frmOrvantaServer::mnuOptionsDataPath_Click() {
 void frmOrvantaServer::mnuOptionsConfigure_Click() {
   notTopMost();
   LaunchAndWait(commandLineOf(inProgramFolder("Outfitter.exe")));
+  // Asked to end meanwhile: the signal halts it, and nothing starts again.
+  if (platform::TerminationRequested()) return;
   // The engine made anew must not leave the old one's lock behind, and keeps
   // the trace that the window shows.
   const bool wasRunning = gDiaryServer && gDiaryServer->isRunning();

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "frm_orvanta_server.h"
+#include "platform/events.h"
 #include "qtplatform/qt_program.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +12,9 @@ int main(int argc, char** argv) {
   installQtPlatform(app, /*unattended=*/false);
   frmOrvantaServer window;
   // A signal during the start-up is kept until the start-up is done, so that
-  // the server halts once and nothing starts it again afterwards.
+  // the server halts once and nothing starts it again afterwards. The
+  // start-up itself stops early as soon as the signal has come, maybe before
+  // its event has run; a late event finds the halt below under way.
   bool starting = true;
   bool haltRequested = false;
   onTerminationSignal([&] {
@@ -23,12 +26,12 @@ int main(int argc, char** argv) {
     QApplication::quit();
   });
   const bool started = window.Form_Load();
-  starting = false;
   // Not configured, or another server runs here: this one has not run.
   if (!started) return 1;
-  if (haltRequested) {
+  if (haltRequested || platform::TerminationRequested()) {
     window.HaltServer();
     return 0;
   }
+  starting = false;
   return QApplication::exec();
 }

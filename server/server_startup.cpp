@@ -109,6 +109,8 @@ bool StartServer(ServerWindow& window) {
           std::string("=====================================================")})
       window.lstLog().AddItem(line);
   }
+  // Asked to end meanwhile: it ends without having run.
+  if (platform::TerminationRequested()) return true;
   // A server started at the same moment may have taken the lock since.
   if (!gDiaryServer->Run()) return false;
   platform::DoEvents();
@@ -142,6 +144,7 @@ void ClearUserRequestFiles() {
                          " saves were cut short before their DONE: their backups are kept",
                      0);
   for (const auto& user : gUsers.NewEnum()) {
+    if (platform::TerminationRequested()) return;
     if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     for (const char* name : kStaleFiles) {
       platform::IoError ignored;
@@ -154,6 +157,7 @@ void RemoveLeftoverTempFiles() {
   int removed = platform::RemoveStaleTempFiles(gDataPath);
   removed += platform::RemoveStaleTempFiles(gBackupDataPath);
   for (const auto& user : gUsers.NewEnum()) {
+    if (platform::TerminationRequested()) break;
     if (isOwnUserFolder(user->DisplayName, user->serverPath))
       removed += platform::RemoveStaleTempFiles(user->serverPath);
   }

@@ -8,6 +8,7 @@
 #include "foundation/text_file_utils.h"
 #include "mod_outfitter.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
 #include "platform/files.h"
 #include "users/cusers.h"
 
@@ -60,6 +61,9 @@ void createUserFolders(std::string& usersFolder) {
   clsPath folders;
   const long count = gUsers.Count();
   for (long i = 1; i <= count; ++i) {
+    // The program is to end: the users database stays as it was, and the
+    // next run makes the folders still missing.
+    if (platform::TerminationRequested()) return;
     cUser& user = *gUsers.Item(i);
     const std::string folder = userFolderOf(usersFolder, user);
     if (folder.empty()) continue;
@@ -89,6 +93,7 @@ void copyUsersFiles() {
   }
   if (!WriteUsersStateList(gUsers, cusers)) return;
   for (const auto& user : gUsers.NewEnum()) {
+    if (platform::TerminationRequested()) return;
     if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     const std::string target = JoinPath(user->serverPath, "USERS.TXT");
     if (platform::FileExists(target)) continue;

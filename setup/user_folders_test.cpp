@@ -42,6 +42,21 @@ TEST_F(UserFoldersTest, TwoUsersGetTheirFoldersClientSettingsAndUsersLists) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// Stopped between two users, as SIGTERM stops it: the users database and the
+// lists stay as they were, and a later run makes what is still missing.
+TEST_F(UserFoldersTest, AProgramThatIsToEndMakesNoMoreFoldersAndKeepsTheDatabase) {
+  AddUsers({"Alice", "Bob"});
+  WriteFile(data + "users.txt", "the database as it was\r\n");
+  EXPECT_EQ(testing_support::RunAskedToEnd([&] {
+              createUserFolders(gUserPath);
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(ReadFile(data + "users.txt"), "the database as it was\r\n");
+  EXPECT_FALSE(Exists(data + "CUSERS.TXT"));
+  EXPECT_TRUE(std::filesystem::is_empty(users));
+}
+
 TEST_F(UserFoldersTest, TheClientsNetworkPathWithOrWithoutItsBackslash) {
   for (const char* network : {"N:\\users\\", "N:\\users"}) {
     SCOPED_TRACE(network);

@@ -2,6 +2,7 @@
 // programs meet it: only through files in its folders.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "platform/files.h"
@@ -181,6 +182,27 @@ TEST_F(RunningServerTest, RunningLockIsHeldUntilHaltThenHoldsStartedAndStoppedLi
   EXPECT_TRUE(platform::DeleteFile(lock, after)) << after.description;
 }
 
+// With someone at the screen, a box of the start-up waits for an answer;
+// SIGTERM must not wait with it.
+TEST(SecondServerTest, SigtermEndsItWhileItsBoxWaitsForAnAnswer) {
+  ServerInstallation install;
+  ASSERT_TRUE(install.StartRunning());
+  e2e::ChildProgram second;
+  unsetenv("ORVANTA_UNATTENDED");
+  const bool started = install.StartBeside(second);
+  setenv("ORVANTA_UNATTENDED", "1", 1);
+  ASSERT_TRUE(started);
+  // The line comes just before the box.
+  ASSERT_TRUE(WaitUntil([&] {
+    return ReadFile(install.ProgramFile("OrvantaServer.log"))
+               .find("ERROR - cant lock file when starting server!!") != std::string::npos;
+  }));
+  kill(second.pid(), SIGTERM);
+  ASSERT_TRUE(second.WaitForExit()) << "the second server waits at its box";
+  EXPECT_EQ(second.exitCode(), 1);
+  EXPECT_TRUE(install.Ping("Ann")) << "the running server was disturbed";
+}
+
 // SIGTERM while the server still starts up (here while it copies the default
 // lists to many users) must end it like any other SIGTERM.
 TEST(ServerHaltTest, TermSignalDuringStartUpEndsTheServer) {
@@ -193,6 +215,49 @@ TEST(ServerHaltTest, TermSignalDuringStartUpEndsTheServer) {
   EXPECT_EQ(install.exitCode(), 0);
   const std::string content = ReadFile(install.ProgramFile("SERVER.RUNNING"));
   EXPECT_TRUE(std::regex_match(content, kStartedAndStopped)) << content;
+}
+
+// The files below folder whose names start with ".": what a write cut short
+// would leave.
+std::vector<std::string> HiddenFilesBelow(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    if (it->path().filename().string().starts_with(".")) found.push_back(it->path());
+  return found;
+}
+
+// SIGTERM, once or twice, while the start-up copies the default lists into
+// the user folders. Here every copy of the locations list waits for a file
+// that the test holds, so the copies would take far longer than the server
+// is given to end: it must stop between two users, halt once, and leave no
+// temporary file behind.
+TEST(ServerHaltTest, TermSignalStopsTheStartUpCopiesBetweenUsers) {
+  constexpr int kUsers = 200;  // a quarter of a second's wait each
+  for (int signals : {1, 2}) {
+    SCOPED_TRACE(std::to_string(signals) + " signals");
+    std::vector<std::string> users;
+    for (int i = 1; i <= kUsers; ++i) users.push_back("User" + std::to_string(i));
+    ServerInstallation install(users);
+    std::vector<platform::LockedFile> held(users.size());
+    for (std::size_t i = 0; i < users.size(); ++i) {
+      install.Put(users[i], "common_locations.txt", "the client's own\r\n");
+      platform::IoError error;
+      ASSERT_TRUE(held[i].Open(install.UserFile(users[i], "common_locations.txt"),
+                               platform::OpenMode::Append, error))
+          << error.description;
+    }
+    ASSERT_TRUE(install.StartRunning());
+    for (int i = 0; i < signals; ++i) kill(install.pid(), SIGTERM);
+    ASSERT_TRUE(install.WaitForExit()) << "the server did not end by itself";
+    EXPECT_EQ(install.exitCode(), 0);
+    const std::string lock = ReadFile(install.ProgramFile("SERVER.RUNNING"));
+    EXPECT_TRUE(std::regex_match(lock, kStartedAndStopped)) << lock;
+    EXPECT_FALSE(Exists(install.UserFile(users.back(), "common_references.txt")))
+        << "the copies went on to the last user";
+    EXPECT_EQ(HiddenFilesBelow(install.users), std::vector<std::string>{});
+  }
 }
 
 TEST_F(RunningServerTest, AliveMarksTheUserLoggedOnInEveryUsersList) {

@@ -89,6 +89,11 @@ int start(const std::string& file, const std::string& parameters, bool wait) {
     return kStarted;
   }
   while (!platform::ChildEnded(child.pid)) {
+    // A program that is to end waits no longer; the started one goes on alone.
+    if (platform::TerminationRequested()) {
+      platform::ForgetChild(child.pid);
+      break;
+    }
     platform::DoEvents();
     std::this_thread::sleep_for(kPollPause);
   }

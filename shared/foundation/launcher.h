@@ -34,6 +34,6 @@ bool LaunchProgram(const std::string& fileName, bool minimized, const std::strin
 // that LaunchProgram would show.
 bool StartProgram(const std::string& fileName, const std::string& parameters, std::string& failure);
 // Runs a command line and returns when it has ended, letting window events run
-// meanwhile.
+// meanwhile; or as soon as this program is to end (TerminationRequested).
 void ShellAndWait(const std::string& commandLine);
 void LaunchAndWait(const std::string& commandLine);

@@ -4,17 +4,21 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/events.h"
 #include "platform/process.h"
 #include "platform/program.h"
 
@@ -145,6 +149,21 @@ inline bool Exists(const std::string& path) { return std::filesystem::exists(pat
 inline void KillChild(pid_t pid) {
   kill(pid, SIGKILL);
   while (!platform::ChildEnded(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Runs work in a child process that has been asked to end, as SIGTERM asks
+// (which cannot be taken back in this one), and returns work's result; -1
+// when the child did not end by itself. Only for tests without threads.
+inline int RunAskedToEnd(const std::function<int()>& work) {
+  const pid_t child = fork();
+  if (child == 0) {
+    platform::RequestTermination();
+    _exit(work());
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace testing_support

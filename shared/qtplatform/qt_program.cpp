@@ -65,11 +65,18 @@ void installQtPlatform(QApplication& app, bool unattended) {
 void onTerminationSignal(std::function<void()> onSignal) {
   if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
-  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [onSignal] {
+  // A second signal while the first is handled (the exit lets events run)
+  // must not start the exit again.
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [onSignal, ran = false]() mutable {
     char byte;
     while (read(signalPipe[0], &byte, 1) > 0) {
     }
+    if (ran) return;
+    ran = true;
     onSignal();
+    // A box or window that waits for an answer gives way, as if closed by
+    // its frame, and so does any that opens later: the program is ending.
+    QCoreApplication::exit(0);
   });
   struct sigaction action {};
   action.sa_handler = writeSignal;

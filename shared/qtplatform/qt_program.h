@@ -18,5 +18,7 @@ bool windowSystemAvailable(const char* programName);
 // unattended: no modal box is shown (ORVANTA_UNATTENDED, or a program started
 // with a command line by another program).
 void installQtPlatform(QApplication& app, bool unattended);
-// Runs onSignal on the program's own thread when SIGTERM or SIGINT arrives.
+// Runs onSignal on the program's own thread when SIGTERM or SIGINT arrives,
+// once: later signals find the exit under way. Then every event loop ends,
+// the program's own included, and boxes opened later close at once.
 void onTerminationSignal(std::function<void()> onSignal);
