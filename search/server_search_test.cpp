@@ -210,7 +210,9 @@ TEST_F(RunServerSearchTest, AProgramThatIsToEndStopsTheSearchUnanswered) {
     // Earlier results are gone only where a fresh search removes them first.
     EXPECT_EQ(Names(folder),
               adding ? std::vector<std::string>{"RESULTS.TXT"} : std::vector<std::string>{});
-    if (adding) EXPECT_EQ(ReadFile(results), earlier);
+    if (adding) {
+      EXPECT_EQ(ReadFile(results), earlier);
+    }
     EXPECT_TRUE(Exists(criteria)) << "the search must stay to be asked again";
   }
 }
