@@ -157,6 +157,7 @@ void cDiaryServer::Backup() {
                               " data files in " + dataPath_ + " to " + dataPathBackup_;
   programLog().log("Backing up " + summary, 0);
   for (const std::string& file : files) {
+    if (platform::TerminationRequested()) return;  // the rest wait for the next backup
     // The backup of a master not yet confirmed to its client holds the
     // version that was: it is not replaced by the master.
     if (IsUnconfirmed(file)) {

@@ -860,22 +860,30 @@ TEST_F(FilesTest, ACopyStopsWhenTheProgramIsToEnd) {
   Write("big.dat", std::string(3 << 20, 'x'));
   Write("small.dat", "small");
   Write("copy.dat", "old");
-  // In a child: the request to end cannot be taken back.
-  const pid_t child = fork();
-  if (child == 0) {
-    RequestTermination();
-    IoError error;
-    const bool big = CopyFile(Path("big.dat"), Path("copy.dat"), error);
-    const int code = error.code;
-    const bool small = CopyFile(Path("small.dat"), Path("copy.dat"), error);
-    _exit(!big && code == ECANCELED && !small ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testing_support::RunAskedToEnd([&] {
+              IoError error;
+              const bool big = CopyFile(Path("big.dat"), Path("copy.dat"), error);
+              const int code = error.code;
+              const bool small = CopyFile(Path("small.dat"), Path("copy.dat"), error);
+              return !big && code == ECANCELED && !small ? 0 : 1;
+            }),
+            0);
   EXPECT_EQ(Read("copy.dat"), "old");
   EXPECT_EQ(RawNames(), (std::vector<std::string>{"big.dat", "copy.dat", "small.dat"}));
+}
+
+// Nor is a very large folder read to its end.
+TEST_F(FilesTest, AListingOfALargeFolderStopsWhenTheProgramIsToEnd) {
+  fs::create_directory(Path("big"));
+  for (int i = 0; i < 2 * 4096 + 1; ++i) Write("big/f" + std::to_string(i), "");
+  EXPECT_EQ(testing_support::RunAskedToEnd([&] {
+              std::vector<FileEntry> files;
+              IoError error;
+              const bool listed = ListFilesWithSizes(
+                  Path("big"), [](std::string_view) { return true; }, files, error);
+              return !listed && error.code == ECANCELED && files.empty() ? 0 : 1;
+            }),
+            0);
 }
 
 // ---- a large folder ------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "events.h"
 #include "files.h"
 #include "files_internal.h"
 
@@ -194,7 +195,14 @@ int ReadFolder(const std::string& folder, const std::function<bool(std::string_v
       read.lookUp = !read.isOdd && (wantSizes || !(read.isFile || read.entry.isFolder) ||
                                     (refuseLinked && read.isFile));
       batch.push_back(std::move(read));
-      if (batch.size() == kBatchSize) completion.Add(std::exchange(batch, {}));
+      if (batch.size() < kBatchSize) continue;
+      completion.Add(std::exchange(batch, {}));
+      // A folder of a million names is not read to its end by a program
+      // that is to end: what was read is listed, with ECANCELED.
+      if (TerminationRequested()) {
+        error = ECANCELED;
+        break;
+      }
     }
     std::deque<Batch>& added = completion.Finish(batch);
     std::size_t count = found.size() + batch.size();
