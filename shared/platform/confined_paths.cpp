@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -102,6 +104,23 @@ Confinement& State() {
   return state;
 }
 
+// Each thread keeps the last prefix it learnt to lie outside, so that the
+// next file of the same folder costs one comparison and no lock. The prefix
+// holds until the users folder is looked up again, which counts a new
+// generation.
+std::atomic<std::uint64_t> rootsGeneration{1};
+struct OutsideSeen {
+  std::uint64_t generation = 0;
+  std::string prefix;
+};
+thread_local OutsideSeen outsideSeen;
+
+// The roots are dropped or made anew: what any thread learnt of them goes.
+void ForgetRoots(Confinement& state) {
+  state.outside.clear();
+  rootsGeneration.fetch_add(1, std::memory_order_release);
+}
+
 // The users folder when path may lie below it, else null. It is found when
 // first asked for, and looked for again after a refresh (the settings were
 // loaded, or a pass over the user folders starts) or while it is not there
@@ -112,12 +131,15 @@ std::shared_ptr<const Roots> RootsFor(const std::string& path) {
   if (!state.folder) return nullptr;
   if (!state.roots || state.roots->descriptor < 0) {
     state.roots = std::make_shared<const Roots>(state.folder());
-    state.outside.clear();
+    ForgetRoots(state);
   }
-  if (!state.outside.empty() && path.starts_with(state.outside)) return nullptr;
-  std::size_t seen;
-  if (state.roots->MayHold(path, seen)) return state.roots;
-  if (seen != std::string::npos) state.outside.assign(path, 0, seen);
+  if (state.outside.empty() || !path.starts_with(state.outside)) {
+    std::size_t seen;
+    if (state.roots->MayHold(path, seen)) return state.roots;
+    if (seen == std::string::npos) return nullptr;
+    state.outside.assign(path, 0, seen);
+  }
+  outsideSeen = {rootsGeneration.load(std::memory_order_acquire), state.outside};
   return nullptr;
 }
 
@@ -192,12 +214,14 @@ void SetConfinedFolder(std::function<std::string()> folder) {
   std::lock_guard<std::mutex> lock(state.mutex);
   state.folder = std::move(folder);
   state.roots.reset();
+  ForgetRoots(state);
 }
 
 void RefreshConfinedFolder() {
   Confinement& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.roots.reset();
+  ForgetRoots(state);
 }
 
 bool LiesInConfinedFolder(const std::string& path) {
@@ -208,6 +232,14 @@ bool LiesInConfinedFolder(const std::string& path) {
 }
 
 namespace detail {
+
+bool SurelyOutsideConfinedFolder(const std::string& path) {
+  const OutsideSeen& seen = outsideSeen;
+  if (seen.generation == rootsGeneration.load(std::memory_order_acquire) &&
+      !seen.prefix.empty() && path.starts_with(seen.prefix))
+    return true;
+  return !RootsFor(path);
+}
 
 bool IsLinkAt(int folder, const char* name) {
   struct stat st;

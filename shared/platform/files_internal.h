@@ -80,6 +80,11 @@ class Place {
   bool confined_ = false;
 };
 
+// True when path cannot lie below the confined folder, as Place::Reach
+// would find: the common case of a file opened elsewhere, answered mostly
+// without a lock.
+bool SurelyOutsideConfinedFolder(const std::string& path);
+
 bool IsLinkAt(int folder, const char* name);
 // ResolveName for a path outside the confined folder.
 std::string ResolveUnconfined(const std::string& path);

@@ -122,18 +122,24 @@ std::int64_t LockedFile::SizeWhenOpened() const {
 }
 
 bool LockedFile::OpenQuickly(const std::string& path, OpenMode mode) {
+  // A reader outside the confined folder needs nothing more: a search opens
+  // thousands of small files, and a lookup costs more than the read that
+  // finds a file's end.
+  if (mode == OpenMode::Read && SurelyOutsideConfinedFolder(path)) {
+    const int fd = open(path.c_str(), OpenFlags(mode));
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+      close(fd);
+      return false;
+    }
+    Opened(fd, path, kSizeNotLookedUp);
+    return true;
+  }
   Place place;
   if (place.Reach(path, /*resolveCase=*/false) != 0) return false;
   // Without O_CREAT: a missing exact name may have a case variant to write to.
   int fd = OpenAt(place, OpenFlags(mode) & ~O_CREAT);
   if (fd < 0) return false;
-  // A reader needs nothing more: a search opens thousands of small files,
-  // and a lookup costs more than the read that finds a file's end. In the
-  // confined folder, where clients put what they like, it looks.
-  if (mode == OpenMode::Read && !place.confined() && flock(fd, LOCK_SH | LOCK_NB) == 0) {
-    Opened(fd, place.TakePath(), kSizeNotLookedUp);
-    return true;
-  }
   struct stat st;
   // The lock before the size, so that the size is the one the lock keeps. A
   // reader that got in before a replacement reads the whole old version; a
