@@ -8,6 +8,7 @@
 #
 #   benchmarks/bounds_figures.sh [build folder]
 set -euo pipefail
+shopt -s inherit_errexit # a wait given up in $(...) ends the script too
 
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 for name in OrvantaServer Indexer Gatherer; do
@@ -40,17 +41,6 @@ point_clients_nowhere
 
 # ---- the server -----------------------------------------------------------------
 
-# Waits, polling every millisecond, until the test given as arguments holds.
-wait_until() {
-  local limit=$(($(now_us) + 60000000))
-  until "$@"; do
-    if [ "$(now_us)" -gt "$limit" ]; then
-      echo "gave up waiting for: $*" >&2
-      exit 1
-    fi
-    pause 0.001
-  done
-}
 gone() { [ ! -e "$1" ]; }
 holds() { grep -q -- "$2" "$1" 2>/dev/null; }
 line_count() { { wc -l <"$1"; } 2>/dev/null || echo 0; }

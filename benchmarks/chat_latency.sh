@@ -70,17 +70,10 @@ if [ "$started" = no ]; then
   exit 1
 fi
 
-# Waits, polling every millisecond, until the test given as arguments holds;
-# prints the microseconds since $since.
-wait_until() {
-  local limit=$(($(now_us) + 30000000))
-  until "$@"; do
-    if [ "$(now_us)" -gt "$limit" ]; then
-      echo "gave up waiting for: $*" >&2
-      return 1
-    fi
-    pause 0.001
-  done
+# Waits until the test given as arguments holds; prints the microseconds
+# since $since.
+wait_since() {
+  wait_until "$@" || return 1
   echo $(($(now_us) - since))
 }
 exists() { [ -e "$1" ]; }
@@ -97,8 +90,8 @@ published() {
 # every folder first); it is not counted.
 since=$(now_us)
 echo ping >"${userdir}User1/CHAT.TXT"
-wait_until exists "${userdir}User1/CHAT.TXT.OK" >/dev/null
-wait_until published 1 >/dev/null
+wait_since exists "${userdir}User1/CHAT.TXT.OK" >/dev/null
+wait_since published 1 >/dev/null
 interval_ms=$(awk -v s="$speed" 'BEGIN { q = s / 22; r = int(q + 0.5);
   if (r - q == 0.5 && r % 2) r--; if (r < 1) r = 1; if (r > 2000) r = 2000; print r }')
 
@@ -142,8 +135,8 @@ for ((n = 1; n <= pings; n++)); do
   pause "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
   since=$(now_us)
   echo ping >"${folder}CHAT.TXT"
-  latencies+=("$(wait_until exists "${folder}CHAT.TXT.OK")")
-  publications+=("$(wait_until published "$user")")
+  latencies+=("$(wait_since exists "${folder}CHAT.TXT.OK")")
+  publications+=("$(wait_since published "$user")")
 done
 
 rss=$(awk '/^VmRSS:/ { print $2, $3 }' "/proc/$server_pid/status")

@@ -19,6 +19,18 @@ trap cleanup EXIT
 exec {never}<> <(:)
 pause() { read -r -t "$1" -u "$never" || true; }
 now_us() { echo $((${EPOCHREALTIME/./})); }
+# Waits, polling every millisecond, until the test given as arguments holds;
+# false when it still does not after 30 s.
+wait_until() {
+  local limit=$(($(now_us) + 30000000))
+  until "$@"; do
+    if [ "$(now_us)" -gt "$limit" ]; then
+      echo "gave up waiting for: $*" >&2
+      return 1
+    fi
+    pause 0.001
+  done
+}
 
 crlf() { printf '%s\r\n' "$@"; }
 # One line of the users database: each field followed by character 31.
