@@ -19,20 +19,7 @@ server_file="$build/bin/OrvantaServer"
 
 base=$(mktemp -d /tmp/orvanta-latency-XXXXXX)
 server_pid=""
-cleanup() {
-  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
-    kill -TERM "$server_pid"
-    wait "$server_pid" 2>/dev/null || true
-  fi
-  rm -rf "$base"
-}
-trap cleanup EXIT
-
-# A pause without starting a process: read with a timeout on a pipe that
-# never delivers.
-exec {never}<> <(:)
-pause() { read -r -t "$1" -u "$never" || true; }
-now_us() { echo $((${EPOCHREALTIME/./})); }
+. "$(dirname "$0")/server_installation.sh"
 
 # ---- the installation ---------------------------------------------------------
 
@@ -43,22 +30,14 @@ userdir="${public}users/"
 mkdir -p "$program" "$data" "$base/backup" "${public}messages" "${public}tools" "$userdir"
 cp "$server_file" "$program"
 
-crlf() { printf '%s\r\n' "$@"; }
 crlf "[server]" "installPath=$base/" "dataPath=$data" "BackupDataPath=$base/backup/" \
   "ClientRootDataPath=$public" "PublicMessagesPath=${public}messages/" \
   "ClientToolsPath=${public}tools/" "[network]" "userPath=$userdir" "[client]" \
   'DefaultLocalPath=C:\Program Files\quillmoor\Orvanta' 'DefaultClientsNetworkPath=N:\users\' \
   "[performance]" "interval=$speed" >"${program}netServer.ini"
 
-fields() {
-  local field
-  for field in "$@"; do printf '%s\037' "$field"; done
-  printf '\r\n'
-}
 {
-  fields HDR2 DisplayName Logon Password LocalPath NetPath serverPath Location Comments \
-    RealName JobTitle LevelJob LevelData PCName PCSpeed Phone Email rightsActive \
-    rightsMeetings rightsTasks rightsMessages rightsAdmin rightsSecretary rightsMisc groups
+  users_header
   for ((i = 1; i <= users; i++)); do
     name="User$i"
     mkdir "$userdir$name"
@@ -68,19 +47,7 @@ fields() {
   done
 } >"${data}users.txt"
 
-# The share check talks to a loopback port where nothing listens, so it fails
-# at once instead of reaching for a real Samba server.
-port=""
-for ((try = 0; try < 50; try++)); do
-  candidate=$((20000 + RANDOM % 40000))
-  if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then
-    port=$candidate
-    break
-  fi
-done
-[ -n "$port" ] || { echo "found no free loopback port" >&2; exit 1; }
-printf '[global]\n  smb ports = %s\n  name resolve order = host\n  disable netbios = yes\n' \
-  "$port" >"$base/client.conf"
+point_clients_nowhere
 
 # ---- the server -----------------------------------------------------------------
 
@@ -103,17 +70,10 @@ if [ "$started" = no ]; then
   exit 1
 fi
 
-# Waits, polling every millisecond, until the test given as arguments holds;
-# prints the microseconds since $since.
-wait_until() {
-  local limit=$(($(now_us) + 30000000))
-  until "$@"; do
-    if [ "$(now_us)" -gt "$limit" ]; then
-      echo "gave up waiting for: $*" >&2
-      return 1
-    fi
-    pause 0.001
-  done
+# Waits until the test given as arguments holds; prints the microseconds
+# since $since.
+wait_since() {
+  wait_until "$@" || return 1
   echo $(($(now_us) - since))
 }
 exists() { [ -e "$1" ]; }
@@ -130,8 +90,8 @@ published() {
 # every folder first); it is not counted.
 since=$(now_us)
 echo ping >"${userdir}User1/CHAT.TXT"
-wait_until exists "${userdir}User1/CHAT.TXT.OK" >/dev/null
-wait_until published 1 >/dev/null
+wait_since exists "${userdir}User1/CHAT.TXT.OK" >/dev/null
+wait_since published 1 >/dev/null
 interval_ms=$(awk -v s="$speed" 'BEGIN { q = s / 22; r = int(q + 0.5);
   if (r - q == 0.5 && r % 2) r--; if (r < 1) r = 1; if (r > 2000) r = 2000; print r }')
 
@@ -175,8 +135,8 @@ for ((n = 1; n <= pings; n++)); do
   pause "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
   since=$(now_us)
   echo ping >"${folder}CHAT.TXT"
-  latencies+=("$(wait_until exists "${folder}CHAT.TXT.OK")")
-  publications+=("$(wait_until published "$user")")
+  latencies+=("$(wait_since exists "${folder}CHAT.TXT.OK")")
+  publications+=("$(wait_since published "$user")")
 done
 
 rss=$(awk '/^VmRSS:/ { print $2, $3 }' "/proc/$server_pid/status")

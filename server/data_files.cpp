@@ -94,10 +94,11 @@ RequestOutcome cDiaryServer::SaveDataFile(const std::string& baseName, const cUs
   };
 
   // "DONE" must be able to reach the client before anything changes: where
-  // something other than a file holds the name, the save waits.
-  if (platform::NameIsTaken(finished) && !platform::FileExists(finished))
+  // something other than a file of its own holds the name, the save waits.
+  if (platform::NameIsTaken(finished) && !platform::UsableFileExists(finished))
     return RequestOutcome::Failed("Cannot tell " + user.DisplayName + " of the save of " +
-                                  baseName + ": " + finished + " is not a file");
+                                  baseName + ": " + finished +
+                                  " is not a file, or is a second name of one");
   // While the master is not confirmed to its client, the backup holds the
   // version that was: it is kept, not replaced by the master.
   const bool unconfirmed = IsUnconfirmed(master);

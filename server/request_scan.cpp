@@ -165,10 +165,11 @@ RequestOutcome cDiaryServer::ProcessRequest(const std::string& path, cUser& user
     if (SafeKill(file, &failure)) return Outcome::Done();
     return Outcome::Failed("Cannot finish " + path + " of " + who + ": " + failure);
   };
-  // A ".OK" whose file is gone confirms nothing. Left in place it would
-  // confirm the client's next file of that name before that file is whole.
+  // A ".OK" whose file is gone, or is left alone as a link is, confirms
+  // nothing. Left in place it would confirm the client's next file of that
+  // name before that file is whole.
   auto confirmsNothing = [&]() -> std::optional<Outcome> {
-    if (platform::FileExists(baseName)) return std::nullopt;
+    if (platform::UsableFileExists(baseName)) return std::nullopt;
     if (!platform::NameIsTaken(path)) return Outcome::Done();
     requestLog("         confirmation file without its file - deleting " + path, 0);
     return deleted(path);

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -15,11 +14,13 @@
 namespace {
 
 using e2e::Exists;
+using e2e::Joined;
 using e2e::kSeparator;
 using e2e::Lines;
 using e2e::ReadFile;
 using e2e::RecordLine;
 using e2e::ServerInstallation;
+using e2e::TemporaryFiles;
 using e2e::WaitUntil;
 using e2e::WriteFile;
 
@@ -27,28 +28,6 @@ using e2e::WriteFile;
 std::string Describe(const std::string& content) {
   return "\"" + content.substr(0, content.find('\r')) + "\" (" + std::to_string(content.size()) +
          " bytes)";
-}
-
-// Our temporary files (".<name>.tmp.<process id>.<n>") in the folders, but
-// those of the process running (which writes its users lists on every scan).
-std::vector<std::string> TemporaryFiles(const std::vector<std::string>& folders, pid_t running) {
-  static const std::regex ours(R"(\..+\.tmp\.(\d+)\.\d+)");
-  std::vector<std::string> found;
-  for (const std::string& folder : folders) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const std::string name = entry.path().filename().string();
-      std::smatch parts;
-      if (std::regex_match(name, parts, ours) && std::stol(parts[1]) != running)
-        found.push_back(entry.path().string());
-    }
-  }
-  return found;
-}
-
-std::string Joined(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += "\n  " + name;
-  return text;
 }
 
 TEST(ServerFaultsTest, KilledWhileSavingItKeepsWholeMastersAndLosesNoSave) {

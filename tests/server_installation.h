@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -68,6 +69,29 @@ inline std::vector<std::string> Lines(const std::string& text) {
 }
 
 inline std::size_t CountLines(const std::string& path) { return Lines(ReadFile(path)).size(); }
+
+// Our temporary files (".<name>.tmp.<process id>.<n>") in the folders, but
+// those of the process running (which writes its users lists on every scan).
+inline std::vector<std::string> TemporaryFiles(const std::vector<std::string>& folders,
+                                               pid_t running) {
+  static const std::regex ours(R"(\..+\.tmp\.(\d+)\.\d+)");
+  std::vector<std::string> found;
+  for (const std::string& folder : folders) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      std::smatch parts;
+      if (std::regex_match(name, parts, ours) && std::stol(parts[1]) != running)
+        found.push_back(entry.path().string());
+    }
+  }
+  return found;
+}
+
+inline std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += "\n  " + name;
+  return text;
+}
 
 // One line of the users database: the 25 fields, each followed by character 31.
 inline std::string UserLine(const std::string& displayName, const std::string& serverPath) {

@@ -235,6 +235,8 @@ TEST_F(ConfinedTest, ASecondNameOfAFileOutsideIsLeftAlone) {
   EXPECT_FALSE(LinkOrCopyFile(Ann("plain.txt"), linked, error));
   std::string claimed;
   EXPECT_FALSE(ClaimFile(linked, claimed, error));
+  EXPECT_FALSE(UsableFileExists(linked));
+  EXPECT_TRUE(UsableFileExists(Ann("plain.txt")));
   EXPECT_EQ(Snapshot(folder.path()), before);
 
   std::vector<std::string> files, odd;

@@ -177,6 +177,14 @@ bool FileExists(const std::string& path) {
   return StatOf(path, st) && S_ISREG(st.st_mode);
 }
 
+bool UsableFileExists(const std::string& path) {
+  Place place;
+  struct stat st;
+  return place.Reach(path) == 0 &&
+         fstatat(place.folder(), place.name(), &st, place.StatFlags()) == 0 &&
+         UsableFileCode(st, place.confined()) == 0;
+}
+
 bool FolderExists(const std::string& path) {
   struct stat st;
   return StatOf(path, st) && S_ISDIR(st.st_mode);

@@ -75,6 +75,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // ---- queries -----------------------------------------------------------------
 
 bool FileExists(const std::string& path);    // a regular file, name resolved
+// A regular file that the opens here use: below the confined folder, one
+// with a single name (a second name is left alone, as a link is).
+bool UsableFileExists(const std::string& path);
 bool FolderExists(const std::string& path);  // a folder, name resolved
 // Anything under the name: a file, a folder, a pipe, a link (which below the
 // confined folder is not followed).
