@@ -1,8 +1,10 @@
 #include "unconfirmed_saves.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "foundation/path_utils.h"
@@ -49,7 +51,9 @@ bool doneSince(const std::string& finished, const std::string& before) {
   if (before == "none") return true;
   const std::size_t sizeAt = before.rfind(' ');
   if (now.compare(0, sizeAt + 1, before, 0, sizeAt + 1) != 0) return true;  // made anew
-  return std::stoll(now.substr(sizeAt + 1)) > std::stoll(before.substr(sizeAt + 1));
+  // A mark is ours, but what it holds is read without trusting it.
+  return std::strtoll(now.c_str() + sizeAt + 1, nullptr, 10) >
+         std::strtoll(before.c_str() + sizeAt + 1, nullptr, 10);
 }
 
 }  // namespace
