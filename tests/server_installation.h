@@ -178,7 +178,7 @@ class ServerInstallation {
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     // The share check meets a port where nothing listens and fails at once.
-    testing_support::PointClientsAt(private_, testing_support::FreePort("127.0.0.1"));
+    testing_support::PointClientsAt(private_, testing_support::RefusingPort());
   }
   ~ServerInstallation() {
     Kill();
