@@ -159,6 +159,7 @@ class GathererProgramTest : public ::testing::Test {
     return count;
   }
 
+  testing_support::PrivateRuntimeFolder runtime;
   search_test::SearchInstallation install;
   const std::string program = install.program / "Gatherer";
   const std::string folder = install.UserFolder("Ann");

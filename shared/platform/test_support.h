@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,6 +24,49 @@
 
 namespace testing_support {
 
+// Removes a folder and all in it. A program that a test started may still
+// write into the folder as it goes (a stand-in that the server ran), so the
+// removal is tried again while the folder is still there.
+inline void RemoveFolder(const std::string& path) {
+  std::error_code ignored;
+  for (int attempt = 0; attempt < 100 && std::filesystem::exists(path, ignored); ++attempt) {
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path, ignored);
+  }
+}
+
+// The temporary folders that this process made and has not removed yet. A
+// process that ends through std::exit (the child of a death test) unwinds no
+// test, so it removes them on its way out; a forked child leaves its
+// parent's alone.
+class LiveFolders {
+ public:
+  static void Add(const std::string& path) {
+    static const bool registered = std::atexit(RemoveLeftOnExit) == 0;
+    (void)registered;
+    Paths().push_back({path, getpid()});
+  }
+  static void Remove(const std::string& path) {
+    auto& paths = Paths();
+    std::erase_if(paths, [&](const Made& made) { return made.path == path; });
+  }
+
+ private:
+  struct Made {
+    std::string path;
+    pid_t maker;
+  };
+  static std::vector<Made>& Paths() {
+    static auto* paths = new std::vector<Made>;  // never destroyed: the exit handler reads it
+    return *paths;
+  }
+  static void RemoveLeftOnExit() {
+    for (const Made& made : Paths())
+      if (made.maker == getpid()) RemoveFolder(made.path);
+  }
+};
+
 class TempFolder {
  public:
   explicit TempFolder(
@@ -30,13 +74,12 @@ class TempFolder {
     std::string pattern = (parent / "orvanta-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     path_ = made ? made : "";
+    if (!path_.empty()) LiveFolders::Add(path_);
   }
   ~TempFolder() {
     if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    RemoveFolder(path_);
+    LiveFolders::Remove(path_);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -47,6 +90,29 @@ class TempFolder {
 
  private:
   std::string path_;
+};
+
+// While it lives, Qt's runtime folder for the windows of the test and the
+// programs it starts is a private one that goes with it, not one that Qt
+// would make in the temporary folder and leave behind.
+class PrivateRuntimeFolder {
+ public:
+  PrivateRuntimeFolder() {
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
+    setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1);
+  }
+  ~PrivateRuntimeFolder() {
+    if (old_)
+      setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+  }
+  PrivateRuntimeFolder(const PrivateRuntimeFolder&) = delete;
+  PrivateRuntimeFolder& operator=(const PrivateRuntimeFolder&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+  TempFolder folder_;  // made owner-only, as Qt wants it
 };
 
 // Runs the test as if the program were installed in a temporary folder.
