@@ -39,10 +39,11 @@ inline std::string LoopbackAddressOf(const std::string& computer) {
   return loopback ? text : "";
 }
 
-// A port on address that nobody else can take while it is held: bound, not
-// listening, so a connection to it is refused. With shareWithListener, a
-// server that binds with SO_REUSEADDR (as smbd does) can still take it; no
-// one else can, so two test programs never start their servers on one port.
+// A port on address that no one who asks for a free port gets while it is
+// held: bound, not listening, so a connection to it is refused. With
+// shareWithListener, a server that binds it with SO_REUSEADDR (as smbd does)
+// can still listen on it, so a test program keeps the port it chose for its
+// server until the server has it.
 class HeldPort {
  public:
   HeldPort(const std::string& address, bool shareWithListener) {
@@ -57,15 +58,13 @@ class HeldPort {
         getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &length) == 0)
       port_ = ntohs(bound.sin_port);
   }
-  ~HeldPort() { Release(); }
+  ~HeldPort() {
+    if (fd_ >= 0) close(fd_);
+  }
   HeldPort(const HeldPort&) = delete;
   HeldPort& operator=(const HeldPort&) = delete;
 
   int port() const { return port_; }
-  void Release() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
 
  private:
   int fd_ = -1;

@@ -55,7 +55,8 @@ Ended WaitForChild(pid_t pid) {
 // ends it as its Exit does.
 bool HandlesTerm(pid_t pid) {
   return WaitUntil([pid] {
-    std::istringstream status(testing_support::ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    std::istringstream status(
+        testing_support::ReadFile("/proc/" + std::to_string(pid) + "/status"));
     for (std::string line; std::getline(status, line);)
       if (line.starts_with("SigCgt:"))
         return ((std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
