@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -140,8 +139,7 @@ std::size_t CountOccurrences(const std::string& text, const std::string& what) {
 
 // CPU time of a process in ms, from /proc.
 double CpuMilliseconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::string content = ReadFile("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t end = content.rfind(')');
   if (end == std::string::npos) return 0;
   std::istringstream fields(content.substr(end + 2));

@@ -172,10 +172,3 @@ TEST_F(frmIndexerAboutTest, ExitClosesTheWindowAfterSwitchingToManualMode) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // also while the tests are listed
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -38,7 +38,7 @@ class MonitorWindowTest : public ::testing::Test {
  protected:
   MonitorWindowTest() {
     // The share check meets a port where nothing listens and fails at once.
-    testing_support::PointClientsAt(settings, testing_support::FreePort("127.0.0.1"));
+    testing_support::PointClientsAt(settings, testing_support::RefusingPort());
     install.AddUser("Ann");
     install.AddUser("Bob");
     install.SaveUsers();

@@ -165,7 +165,7 @@ TEST_F(StatisticsWindowTest, TheOptionsToggleTheirMarksAndAboutStartsTheVersionV
 // then the settings and the users are read again.
 TEST_F(StatisticsWindowTest, ConfigureWaitsForTheSetupProgramWhilePollingGoesOn) {
   testing_support::TempFolder settings;
-  testing_support::PointClientsAt(settings, testing_support::FreePort("127.0.0.1"));
+  testing_support::PointClientsAt(settings, testing_support::RefusingPort());
   frmMonitorStartup main;
   ASSERT_TRUE(main.Form_Load());
   unsetenv("ORVANTA_SMB_CONF");

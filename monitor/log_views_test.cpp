@@ -163,8 +163,8 @@ TEST_F(LogViewsTest, FactsOfAFileAndOfOneThatVanished) {
   WriteFile(folder / "sized.log", std::string(1234567, 'x'));
   const vb::DateTime changed{2003, 10, 2, 14, 5, 9};
   std::filesystem::last_write_time(folder / "sized.log",
-                                   std::filesystem::file_time_type::clock::now() +
-                                       std::chrono::seconds(changed.ToTime() - std::time(nullptr)));
+                                   std::filesystem::file_time_type::clock::from_sys(
+                                       std::chrono::system_clock::from_time_t(changed.ToTime())));
   platform::MemoryRows rows;
   addLogFileFacts(rows, folder / "sized.log");
   EXPECT_EQ(rows.rows, (std::vector<std::vector<std::string>>{

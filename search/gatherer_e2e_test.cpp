@@ -159,6 +159,7 @@ class GathererProgramTest : public ::testing::Test {
     return count;
   }
 
+  testing_support::PrivateRuntimeFolder runtime;
   search_test::SearchInstallation install;
   const std::string program = install.program / "Gatherer";
   const std::string folder = install.UserFolder("Ann");
@@ -563,6 +564,9 @@ TEST_F(WaitingSearchTest, AWaitingSearchEndsWhenItIsNoLongerAskedFor) {
 }
 
 TEST_F(WaitingSearchTest, ASignalEndsAWaitingSearch) {
+  // A worker started with SIGINT ignored keeps ignoring it, and this test
+  // program has it ignored where a shell started it in the background.
+  signal(SIGINT, SIG_DFL);
   BlockTheResults();
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));

@@ -25,7 +25,7 @@ using testing_support::WriteFile;
 class ServerWindowTest : public ::testing::Test {
  protected:
   ServerWindowTest() {
-    testing_support::PointClientsAt(settings, testing_support::FreePort("127.0.0.1"));
+    testing_support::PointClientsAt(settings, testing_support::RefusingPort());
     install.StandIn("Indexer");
     install.AddUser("Ann");
     install.AddUser("Bob");

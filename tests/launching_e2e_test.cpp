@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "server_installation.h"
@@ -18,9 +17,8 @@ std::vector<std::string> ZombieChildren(pid_t pid) {
   std::vector<std::string> zombies;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
+    const std::string line = testing_support::ReadFile(entry.path() / "stat");
+    if (line.empty()) continue;  // it has ended
     // "pid (name) state ppid ...": the name may hold blanks and parentheses.
     const std::size_t nameEnd = line.rfind(')');
     if (nameEnd == std::string::npos) continue;

@@ -14,8 +14,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,16 +39,43 @@ inline std::string LoopbackAddressOf(const std::string& computer) {
   return loopback ? text : "";
 }
 
-inline int FreePort(const std::string& address) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in bound{};
-  bound.sin_family = AF_INET;
-  inet_pton(AF_INET, address.c_str(), &bound.sin_addr);
-  socklen_t length = sizeof bound;
-  bind(fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
-  close(fd);
-  return ntohs(bound.sin_port);
+// A port on address that no one who asks for a free port gets while it is
+// held: bound, not listening, so a connection to it is refused. With
+// shareWithListener, a server that binds it with SO_REUSEADDR (as smbd does)
+// can still listen on it, so a test program keeps the port it chose for its
+// server until the server has it.
+class HeldPort {
+ public:
+  HeldPort(const std::string& address, bool shareWithListener) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    if (shareWithListener) setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    inet_pton(AF_INET, address.c_str(), &bound.sin_addr);
+    socklen_t length = sizeof bound;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&bound), sizeof bound) == 0 &&
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &length) == 0)
+      port_ = ntohs(bound.sin_port);
+  }
+  ~HeldPort() {
+    if (fd_ >= 0) close(fd_);
+  }
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// A port where nothing listens, on every address of this computer, held
+// until the test program ends: a connection to it is refused at once.
+inline int RefusingPort() {
+  static HeldPort held("0.0.0.0", /*shareWithListener=*/false);
+  return held.port();
 }
 
 inline bool Accepts(const std::string& address, int port) {
@@ -83,7 +108,8 @@ class PrivateSmbd {
   explicit PrivateSmbd(const std::string& sharedFolder) {
     address_ = LoopbackAddressOf(platform::ComputerName());
     if (address_.empty()) return;
-    port_ = FreePort(address_);
+    HeldPort held(address_, /*shareWithListener=*/true);
+    port_ = held.port();
     const std::string state = folder_.path();
     for (const char* sub : {"run", "lock", "state", "cache", "private", "ncalrpc"})
       std::filesystem::create_directory(folder_ / sub);
@@ -138,8 +164,13 @@ class PrivateSmbd {
         "/usr/sbin/smbd", {"--foreground", "--configfile=" + (folder_ / "smb.conf")});
     pid_ = smbd.pid;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (pid_ > 0 && !Accepts(address_, port_) && std::chrono::steady_clock::now() < deadline)
+    while (pid_ > 0 && !Accepts(address_, port_) && std::chrono::steady_clock::now() < deadline) {
+      if (platform::ChildEnded(pid_)) {
+        pid_ = -1;  // it could not start: its log says why
+        break;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ready_ = pid_ > 0 && Accepts(address_, port_);
     PointClientsAt(folder_, port_);
   }
@@ -149,8 +180,8 @@ class PrivateSmbd {
       kill(pid_, SIGTERM);
       int status = 0;
       waitpid(pid_, &status, 0);
-      StopHelpers();
     }
+    if (!address_.empty()) StopHelpers();
     unsetenv("ORVANTA_SMB_CONF");
   }
   PrivateSmbd(const PrivateSmbd&) = delete;
@@ -170,12 +201,12 @@ class PrivateSmbd {
   std::vector<pid_t> Helpers() const {
     const std::string mark = "--configfile=" + (folder_ / "smb.conf");
     std::vector<pid_t> found;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-      const std::string name = entry.path().filename();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string name = entry->path().filename();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-      std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::string line = ReadFile(entry->path() / "cmdline");  // "" once it has ended
       for (char& c : line)
         if (c == '\0') c = ' ';
       if (line.find(mark + " ") != std::string::npos)  // every argument ends in a NUL

@@ -41,6 +41,14 @@ class SearchEndToEndTest : public ::testing::Test {
     install.Put(user, "D200310.DAT.OK", "");
     ASSERT_TRUE(WaitUntil([&] { return CountLines(fin) > done; })) << user;
   }
+  // The server deletes Ann's request once the worker has started, and a
+  // quick worker may answer before that.
+  bool WaitUntilTheRequestIsDeleted() {
+    return WaitUntil([&] {
+      return !Exists(install.UserFile("Ann", "REQUEST.TXT")) &&
+             !Exists(install.UserFile("Ann", "REQUEST.TXT.OK"));
+    });
+  }
 
   ServerInstallation install;
 };
@@ -78,7 +86,7 @@ TEST_F(SearchEndToEndTest, AClientsSearchComesBackFromTheRealPrograms) {
   // The search worker deletes its criteria after the confirmation.
   EXPECT_TRUE(
       WaitUntil([&] { return !Exists(install.UserFile("Ann", "REQUEST.TXT_IN_PROGRESS")); }));
-  EXPECT_FALSE(Exists(install.UserFile("Ann", "REQUEST.TXT")));
+  EXPECT_TRUE(WaitUntilTheRequestIsDeleted()) << "the handed-on request was not deleted";
   // The search worker logs its end after the confirmation.
   EXPECT_TRUE(WaitUntil([&] {
     return ReadFile(install.ProgramFile("svr_timing.log")).find("Gatherer finished search") !=
@@ -122,12 +130,7 @@ TEST_F(SearchEndToEndTest, ASearchWaitsForAMissingSearchWorkerAndIsAnsweredOnceI
   install.UseRealProgram("Gatherer");
   const std::string confirm = install.UserFile("Ann", "RESULTS.TXT.OK");
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(confirm) == "Whew\r\n"; })) << ReadFile(confirm);
-  // The server deletes the request once the worker has started, and a quick
-  // worker may answer before that.
-  EXPECT_TRUE(WaitUntil([&] {
-    return !Exists(install.UserFile("Ann", "REQUEST.TXT")) &&
-           !Exists(install.UserFile("Ann", "REQUEST.TXT.OK"));
-  })) << "the handed-on request was not deleted";
+  EXPECT_TRUE(WaitUntilTheRequestIsDeleted()) << "the handed-on request was not deleted";
   EXPECT_TRUE(install.Stop());
 }
 

@@ -202,7 +202,7 @@ class ServerInstallation {
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     // The share check meets a port where nothing listens and fails at once.
-    testing_support::PointClientsAt(private_, testing_support::FreePort("127.0.0.1"));
+    testing_support::PointClientsAt(private_, testing_support::RefusingPort());
   }
   ~ServerInstallation() {
     Kill();
@@ -258,9 +258,14 @@ class ServerInstallation {
     WriteFile(data + "users.txt", content);
   }
 
-  // A client drops a file into its user folder.
+  // A client drops a file into its user folder. It appears whole, as a
+  // careful client makes it: written under a name that starts with "." (which
+  // no scan lists), then renamed, so that no scan meets it half-written.
   void Put(const std::string& user, const std::string& name, const std::string& content = "x") {
-    WriteFile(UserFile(user, name), content);
+    const std::string unlisted = UserFile(user, "." + name + ".part");
+    WriteFile(unlisted, content);
+    std::error_code failed;  // where the folder is missing, nothing is put
+    std::filesystem::rename(unlisted, UserFile(user, name), failed);
   }
 
   // The starts of a stand-in, one argument line a start.

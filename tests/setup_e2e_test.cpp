@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "server_installation.h"
 
@@ -55,7 +55,8 @@ Ended WaitForChild(pid_t pid) {
 // ends it as its Exit does.
 bool HandlesTerm(pid_t pid) {
   return WaitUntil([pid] {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::istringstream status(
+        testing_support::ReadFile("/proc/" + std::to_string(pid) + "/status"));
     for (std::string line; std::getline(status, line);)
       if (line.starts_with("SigCgt:"))
         return ((std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
@@ -174,7 +175,7 @@ std::vector<pid_t> OurChildrenRunning(const std::string& program) {
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::error_code error;
     if (fs::read_symlink(entry.path() / "exe", error) != program || error) continue;
-    std::ifstream status(entry.path() / "status");
+    std::istringstream status(testing_support::ReadFile(entry.path() / "status"));
     for (std::string line; std::getline(status, line);)
       if (line.starts_with("PPid:") && std::stol(line.substr(5)) == getpid())
         found.push_back(std::stoi(name));

@@ -119,6 +119,13 @@ std::size_t unquotedProgramEnd(const std::string& commandLine, std::size_t begin
   return last;
 }
 
+// A web page or web address: where nothing opens it, no browser is installed.
+bool isWebPage(const std::string& fileName) {
+  const std::string upper = platform::UpperAscii(fileName);
+  return upper.ends_with(".HTM") || upper.ends_with(".HTML") || upper.starts_with("HTTP://") ||
+         upper.starts_with("HTTPS://");
+}
+
 }  // namespace
 
 CommandLine splitCommandLine(const std::string& commandLine) {
@@ -177,7 +184,8 @@ std::string shellErrorText(int resultCode, const std::string& fileName) {
     case 30:
       return "DDE busy";
     case 31:
-      return "No association for file extension\r\n" + fileName;
+      return "No association for file extension\r\n" + fileName +
+             (isWebPage(fileName) ? "\r\nNo program to show web pages is installed." : "");
     case 32:
       return "DLL not found";
     default:

@@ -10,7 +10,8 @@ std::string programFile(const std::string& fileName);
 
 // The message for a failed start, by the shell's result codes. "File not
 // found", "Path not found" and "No association" name the file on a line of
-// their own, so that the user can find it or open it another way.
+// their own, so that the user can find it or open it another way; for a web
+// page that nothing opens, a last line says that no browser is installed.
 std::string shellErrorText(int resultCode, const std::string& fileName);
 
 // A command line taken apart: "program parameters", the program optionally in

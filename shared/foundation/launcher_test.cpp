@@ -101,6 +101,8 @@ TEST_F(LauncherTest, FailuresAreLoggedAndShownWithTheShellTexts) {
   chmod((program / "Broken").c_str(), 0755);
   FakeOpener(3);
   WriteFile(program / "notes.xyz", "a document nothing opens");
+  WriteFile(program / "help-server.html", "a web page and no browser");
+  const std::string noBrowser = "\r\nNo program to show web pages is installed.";
 
   struct Case {
     std::string file, message;
@@ -110,6 +112,10 @@ TEST_F(LauncherTest, FailuresAreLoggedAndShownWithTheShellTexts) {
       {program / "NoRunBit", "Access denied"},
       {program / "Broken", "Invalid EXE file or error in EXE image"},
       {program / "notes.xyz", "No association for file extension\r\n" + (program / "notes.xyz")},
+      {program / "help-server.html",
+       "No association for file extension\r\n" + (program / "help-server.html") + noBrowser},
+      {"https://quillmoor.example/orvanta/",
+       "No association for file extension\r\nhttps://quillmoor.example/orvanta/" + noBrowser},
   };
   for (const auto& c : cases) {
     dialogs.messages.clear();
@@ -146,12 +152,19 @@ TEST_F(LauncherTest, WithoutAnOpenerTheBoxNamesWhatCouldNotBeOpened) {
   std::filesystem::create_directory(program / "empty");
   setenv("PATH", (program / "empty").c_str(), 1);
   WriteFile(program / "RESULTS.TXT", "x");
-  for (const std::string& file :
-       {program / "RESULTS.TXT", program.path(), std::string("https://quillmoor.example/")}) {
+  struct Case {
+    std::string file, lastLine;
+  } cases[] = {
+      {program / "RESULTS.TXT", ""},
+      {program.path(), ""},
+      {"https://quillmoor.example/", "\r\nNo program to show web pages is installed."},
+  };
+  for (const Case& c : cases) {
     dialogs.messages.clear();
-    EXPECT_FALSE(LaunchProgram(file, false, "")) << file;
-    ASSERT_EQ(dialogs.messages.size(), 1u) << file;
-    EXPECT_EQ(dialogs.messages[0].text, "No association for file extension\r\n" + file);
+    EXPECT_FALSE(LaunchProgram(c.file, false, "")) << c.file;
+    ASSERT_EQ(dialogs.messages.size(), 1u) << c.file;
+    EXPECT_EQ(dialogs.messages[0].text,
+              "No association for file extension\r\n" + c.file + c.lastLine);
   }
 }
 

@@ -161,7 +161,7 @@ TEST_F(ShareCheckTest, AnotherFolderSharedUnderTheNameIsNotThisServers) {
 
 TEST_F(ShareCheckTest, NoServerFailsWithTheSameMessage) {
   TempFolder settings;
-  testing_support::PointClientsAt(settings, testing_support::FreePort("127.0.0.1"));
+  testing_support::PointClientsAt(settings, testing_support::RefusingPort());
   std::string folder = base.path();
   EXPECT_FALSE(CheckServerShare(list, folder));
   unsetenv("ORVANTA_SMB_CONF");

@@ -2,6 +2,7 @@
 // file shorthands.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +27,49 @@
 
 namespace testing_support {
 
+// Removes a folder and all in it. A program that a test started may still
+// write into the folder as it goes (a stand-in that the server ran), so the
+// removal is tried again while the folder is still there.
+inline void RemoveFolder(const std::string& path) {
+  std::error_code ignored;
+  for (int attempt = 0; attempt < 100 && std::filesystem::exists(path, ignored); ++attempt) {
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path, ignored);
+  }
+}
+
+// The temporary folders that this process made and has not removed yet. A
+// process that ends through std::exit (the child of a death test) unwinds no
+// test, so it removes them on its way out; a forked child leaves its
+// parent's alone.
+class LiveFolders {
+ public:
+  static void Add(const std::string& path) {
+    static const bool registered = std::atexit(RemoveLeftOnExit) == 0;
+    (void)registered;
+    Paths().push_back({path, getpid()});
+  }
+  static void Remove(const std::string& path) {
+    auto& paths = Paths();
+    std::erase_if(paths, [&](const Made& made) { return made.path == path; });
+  }
+
+ private:
+  struct Made {
+    std::string path;
+    pid_t maker;
+  };
+  static std::vector<Made>& Paths() {
+    static auto* paths = new std::vector<Made>;  // never destroyed: the exit handler reads it
+    return *paths;
+  }
+  static void RemoveLeftOnExit() {
+    for (const Made& made : Paths())
+      if (made.maker == getpid()) RemoveFolder(made.path);
+  }
+};
+
 class TempFolder {
  public:
   explicit TempFolder(
@@ -31,13 +77,12 @@ class TempFolder {
     std::string pattern = (parent / "orvanta-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     path_ = made ? made : "";
+    if (!path_.empty()) LiveFolders::Add(path_);
   }
   ~TempFolder() {
     if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    RemoveFolder(path_);
+    LiveFolders::Remove(path_);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -48,6 +93,29 @@ class TempFolder {
 
  private:
   std::string path_;
+};
+
+// While it lives, Qt's runtime folder for the windows of the test and the
+// programs it starts is a private one that goes with it, not one that Qt
+// would make in the temporary folder and leave behind.
+class PrivateRuntimeFolder {
+ public:
+  PrivateRuntimeFolder() {
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
+    setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1);
+  }
+  ~PrivateRuntimeFolder() {
+    if (old_)
+      setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+  }
+  PrivateRuntimeFolder(const PrivateRuntimeFolder&) = delete;
+  PrivateRuntimeFolder& operator=(const PrivateRuntimeFolder&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+  TempFolder folder_;  // made owner-only, as Qt wants it
 };
 
 // Runs the test as if the program were installed in a temporary folder.
@@ -110,27 +178,38 @@ inline std::string OtherFileSystemThan(const std::string& folder) {
   return "";
 }
 
-// Whether some process holds a flock on the file, as /proc/locks tells: a
-// look that takes no lock of its own, which could stand in a program's way.
-inline bool FlockHeld(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
-  std::ifstream locks("/proc/locks");
-  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
-  for (std::string line; std::getline(locks, line);)
-    if (line.find("FLOCK") != std::string::npos && line.find(inode) != std::string::npos)
-      return true;
-  return false;
-}
-
 inline void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
 }
 
+// The file's bytes; "" when it cannot be opened. Plain reads that never
+// throw: a file in /proc vanishes with its process, between open and read.
 inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string content;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return content;
+  char buffer[65536];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return content;
+}
+
+// Whether some process holds a flock on the file, as /proc/locks tells: a
+// look that takes no lock of its own, which could stand in a program's way.
+inline bool FlockHeld(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  std::istringstream locks(ReadFile("/proc/locks"));
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("FLOCK") != std::string::npos && line.find(inode) != std::string::npos)
+      return true;
+  return false;
 }
 
 // The lines of a file written with CR LF ends.

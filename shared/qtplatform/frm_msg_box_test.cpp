@@ -67,7 +67,9 @@ TEST(frmMsgBox, OpensCentredOverTheActiveWindowOrTheScreenAndStaysOnIt) {
     const QRect placed = window.frameGeometry();
     EXPECT_TRUE(area.contains(placed)) << "off the screen";
     const QPoint centre = c.active.isEmpty() ? area.center() : active.frameGeometry().center();
-    if (c.centred) EXPECT_LE((placed.center() - centre).manhattanLength(), 1);
+    if (c.centred) {
+      EXPECT_LE((placed.center() - centre).manhattanLength(), 1);
+    }
   }
 }
 

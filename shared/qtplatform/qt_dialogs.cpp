@@ -148,6 +148,9 @@ std::unique_ptr<QInputDialog> makeInputBox(const platform::InputBoxRequest& requ
   box->setWindowTitle(titleOf(request.title));
   box->setLabelText(boxText(request.prompt));
   box->setTextValue(toQString(request.defaultText));
+  // A default path whose bytes are not valid UTF-8 comes back as it was
+  // given, unless it is edited.
+  if (auto* edit = box->findChild<QLineEdit*>()) setBoxBytes(edit, request.defaultText);
   fitInput(*box);
   return box;
 }
@@ -167,5 +170,6 @@ platform::Answer QtDialogs::ShowMessage(const platform::MessageBoxRequest& reque
 std::optional<std::string> QtDialogs::ShowInput(const platform::InputBoxRequest& request) {
   const auto box = makeInputBox(request, QApplication::activeWindow());
   if (box->exec() != QDialog::Accepted) return std::nullopt;
+  if (const auto* edit = box->findChild<QLineEdit*>()) return boxBytes(edit);
   return fromQString(box->textValue());
 }

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/test_support.h"
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  testing_support::PrivateRuntimeFolder runtime;
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

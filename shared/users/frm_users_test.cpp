@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -13,6 +15,8 @@
 #include "platform/dialogs.h"
 #include "platform/network.h"
 #include "platform/test_support.h"
+#include "qtplatform/qt_dialogs.h"
+#include "qtplatform/qt_text.h"
 #include "users/cusers.h"
 #include "users/frm_edit_user.h"
 
@@ -209,6 +213,45 @@ TEST_F(UsersWindowTest, SaveAndCloseSavesCancelDoesNot) {
   frmUsers again;
   again.cmdCancel_Click();
   EXPECT_TRUE(gCancelled);
+}
+
+// Import proposes the list in the data folder under the bytes of the
+// folder's name, also where they are not valid UTF-8 and a folder of the
+// name's UTF-8 spelling stands beside it; the proposal taken as it stands
+// imports that list. The boxes are the program's own, answered as they open.
+TEST_F(UsersWindowTest, ImportTakesTheListFromTheDataFolderByteForByte) {
+  const std::string data = program / "caf\xe9/data/";
+  const std::string utf8Data = program / "caf\xc3\xa9/data/";
+  for (const std::string& folder : {data, utf8Data}) std::filesystem::create_directories(folder);
+  WriteFile(data + "users.txt", "");
+  WriteFile(data + "userlist.txt", "carl\r\ndora\r\n");
+  WriteFile(utf8Data + "userlist.txt", "eve\r\n");
+  gUsers = cUsers();
+  gUsers.init(data);
+  QtDialogs programsBoxes;
+  platform::ScopedDialogs shown(programsBoxes);
+  frmUsers window;
+
+  QString proposed;
+  std::vector<std::string> messages;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (auto* input = qobject_cast<QInputDialog*>(box)) {
+      proposed = input->textValue();
+      input->accept();
+    } else if (auto* message = qobject_cast<QMessageBox*>(box)) {
+      messages.push_back(message->text().toStdString());
+      message->close();
+    }
+  });
+  answerer.start(5);
+  window.cmdUserImport_Click();
+  answerer.stop();
+
+  EXPECT_EQ(proposed, toQString(data + "userlist.txt"));
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(Shown(window), (std::vector<std::string>{"Carl  ", "Dora  "}));
 }
 
 // Whoever opened the window saves and makes folders unless it was cancelled.
