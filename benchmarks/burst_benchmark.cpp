@@ -163,6 +163,7 @@ double IdleScanMilliseconds(const e2e::ServerInstallation& installation) {
   gDataPath = installation.data;
   gBackupDataPath = installation.backup;
   gUserPath = installation.users;
+  platform::RefreshConfinedFolder();  // set here, not loaded: the file layer is told
   gUsers = cUsers();
   gUsers.init(installation.data);
   gUsers.LoadFromDisk(false);

@@ -23,6 +23,7 @@ class Installation {
   explicit Installation(long count) : count_(count) {
     std::filesystem::create_directories(data_);
     gUserPath = users_;
+    platform::RefreshConfinedFolder();  // set here, not loaded: the file layer is told
     gDefaultLocalPath = "C:\\Program Files\\quillmoor\\Orvanta";
     gDefaultClientsNetworkPath = "N:\\users\\";
     setProgramLog(&log_);

@@ -33,8 +33,12 @@ class DefaultListsTest : public ::testing::Test {
     std::filesystem::create_directories(data);
     std::filesystem::create_directories(program / "users");
     gUserPath = program / "users/";
+    platform::RefreshConfinedFolder();  // set here, not loaded: the file layer is told
   }
-  ~DefaultListsTest() override { gUserPath.clear(); }
+  ~DefaultListsTest() override {
+    gUserPath.clear();
+    platform::RefreshConfinedFolder();
+  }
   cUser& AddUser(const std::string& name, bool withFolder = true) {
     const std::string folder = program / ("users/" + name + "/");
     if (withFolder) std::filesystem::create_directories(folder);
@@ -188,6 +192,7 @@ TEST_F(DefaultListsTest, FoldersThatCannotTakeALinkGetCopies) {
   if (other.empty()) GTEST_SKIP() << "no second file system at hand";
   testing_support::TempFolder elsewhere(other);
   gUserPath = elsewhere.path();
+  platform::RefreshConfinedFolder();
   WriteFile(data + "users.txt", "");
   users.init(data);
   for (const char* name : {"Ann", "Bob"}) {

@@ -14,6 +14,7 @@
 #include "foundation/settings_access.h"
 #include "foundation/test_support.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/test_support.h"
 #include "server_state.h"
 #include "server_window.h"
@@ -59,6 +60,7 @@ class ServerInstallation {
     gBackupDataPath = backupPath;
     gUserPath = usersPath;
     gClientRootDataPath = program / "clients/";
+    platform::RefreshConfinedFolder();  // set here, not loaded: the file layer is told
     gUsersChanged = false;
     gNumRequests = gNumDataSaves = gNumSearchRequests = gNumPings = gNumScans = gNumActiveUsers =
         gNumDataFiles = 0;

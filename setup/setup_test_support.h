@@ -40,6 +40,7 @@ class SetupTest : public ::testing::Test {
     gIniPath = program / "netServer.ini";
     gDataPath = gUserPath = gBackupDataPath = gClientRootDataPath = gPublicMessagesPath =
         gClientToolsPath = "";
+    platform::RefreshConfinedFolder();  // set here, not loaded: the file layer is told
     gDefaultLocalPath = "C:\\Program Files\\quillmoor\\Orvanta";
     gDefaultClientsNetworkPath = "N:\\users\\";
     gBrowsePath = "";
@@ -76,6 +77,7 @@ class SetupTest : public ::testing::Test {
   // data folder; the users folder is gUserPath.
   void AddUsers(const std::vector<std::string>& names) {
     gUserPath = users;
+    platform::RefreshConfinedFolder();
     gUsers.init(data);
     gUsers.LoadFromDisk(false);
     int number = 0;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/files.h"
 #include "setup_test_support.h"
 
 namespace {
@@ -145,6 +146,7 @@ TEST_F(UserFoldersTest, AUserWhoseNameOrFolderLeavesTheUsersFolderIsSkipped) {
 
 TEST_F(UserFoldersTest, ACollectionWithoutAFileNameWritesNoUsersList) {
   gUserPath = users;
+  platform::RefreshConfinedFolder();
   gUsers.AddDefault("U01", "Alice", "", "", "alice", "pw", "", "", "", "");
   createUserFolders(gUserPath);
   EXPECT_TRUE(Exists(users + "Alice/sample-orvanta.ini"));

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "foundation/settings_access.h"
+#include "platform/files.h"
 #include "platform/test_support.h"
 
 namespace {
@@ -66,6 +67,7 @@ TEST(OwnUserFolders, AreFoldersBelowTheUsersFolderReachedWithoutALink) {
   std::filesystem::create_directory_symlink(install / "other/Cy", install / "users/Cy");
   testing_support::WriteFile(install / "users/file", "x");
   gUserPath = install / "users/";
+  platform::RefreshConfinedFolder();  // set here, not loaded: the file layer is told
   struct Case {
     const char* name;
     std::string folder;
