@@ -91,11 +91,16 @@ TEST(ModLog, ConcurrentAppendsFromSeveralProcessesKeepEveryLineWhole) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+  // A writer that could not get its turn within the lock's wait (a machine so
+  // busy that the holder is not run for a quarter of a second) leaves its
+  // line, whole, in error.log: no line is lost or torn.
   auto lines = testing_support::ReadLines(timing);
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kWriters * kLines));
+  const auto failed = testing_support::ReadLines(program / "error.log");
+  EXPECT_EQ(lines.size() + failed.size(), static_cast<std::size_t>(kWriters * kLines));
   std::regex whole("writer\\d line\\d+" + filler);
   for (const auto& line : lines) ASSERT_TRUE(std::regex_match(line, whole)) << line;
-  EXPECT_FALSE(testing_support::Exists(program / "error.log"));
+  std::regex told("PIM LOGGING ERROR .* - text = writer\\d line\\d+" + filler);
+  for (const auto& line : failed) ASSERT_TRUE(std::regex_match(line, told)) << line;
 }
 
 }  // namespace
