@@ -42,11 +42,12 @@ bool copyToUser(const std::string& master, const cUser& user, const std::string&
 
 namespace {
 
-// The users list as the last publish left it: every user folder holds a
+// The users list as the last publish wrote it: every user folder holds a
 // second name of it, so a client that rewrites its own copy rewrites it.
 struct Published {
   std::string file;
-  platform::FileStamp stamp;
+  std::string content;
+  platform::FileStamp stamp;  // as written, before the folders got their names
 };
 
 std::optional<Published>& published() {
@@ -54,13 +55,33 @@ std::optional<Published>& published() {
   return last;
 }
 
+// Whether the list is still as the publish wrote it. Making and removing
+// its second names changes only its status time: where that alone has
+// changed, its content tells (a rewrite may keep the times it had).
+bool stillAsWritten(Published& last) {
+  const std::optional<platform::FileStamp> now = platform::ReadFileStamp(last.file);
+  if (!now) return false;
+  platform::FileStamp linked = last.stamp;
+  linked.changedNs = now->changedNs;
+  if (!(*now == linked)) return false;
+  if (now->changedNs == last.stamp.changedNs) return true;
+  std::string content;
+  platform::IoError error;
+  if (!platform::ReadWholeFile(last.file, content, error,
+                               static_cast<std::int64_t>(last.content.size())) ||
+      content != last.content)
+    return false;
+  last.stamp = *now;
+  return true;
+}
+
 }  // namespace
 
 bool UsersListAltered(const cUsers& users) {
-  const std::optional<Published>& last = published();
+  std::optional<Published>& last = published();
   if (!last || last->file != JoinPath(GetFolderFromPath(users.Filename()), "CUSERS.TXT"))
     return false;
-  if (platform::ReadFileStamp(last->file) == last->stamp) return false;
+  if (stillAsWritten(*last)) return false;
   static PacedNames told;
   if (told.Due(last->file))
     programLog().log("The users list " + last->file + " was changed - it is published anew", 0);
@@ -73,6 +94,10 @@ void CopyUsersListToUsers(cUsers& users) {
   // Written whole and replaced at once, so a client never reads half a list;
   // when it cannot be written the folders keep the list they have.
   if (!WriteUsersStateList(users, listFile)) return;
+  // Noted before any client can reach it: from here on, any change but the
+  // links that follow is someone else's.
+  if (const auto stamp = platform::ReadFileStamp(listFile))
+    published() = Published{listFile, UsersStateListText(users), *stamp};
   // Every folder gets a link to the one list rather than a copy of it: the
   // list is republished at every change of state, and copies would grow with
   // the square of the number of users.
@@ -92,9 +117,6 @@ void CopyUsersListToUsers(cUsers& users) {
           "Cannot give the users list to " + targets[i] + " - " + failed[i].description, 0);
     }
   }
-  // Linking it into the folders changed its state; from here on, any change
-  // is someone else's.
-  if (const auto stamp = platform::ReadFileStamp(listFile)) published() = Published{listFile, *stamp};
 }
 
 std::string CopyCommonFilesToUsers(platform::ListSink& errors, const std::string& dataPath,

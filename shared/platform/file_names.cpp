@@ -214,7 +214,8 @@ std::optional<FileStamp> ReadFileStamp(const std::string& path) {
   struct stat st;
   if (!StatOf(path, st) || !S_ISREG(st.st_mode)) return std::nullopt;
   auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
-  return FileStamp{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+  return FileStamp{st.st_dev,        st.st_ino,        st.st_size,
+                   ns(st.st_mtim),   ns(st.st_ctim),   static_cast<unsigned>(st.st_mode & 07777)};
 }
 
 // ---- listings ----------------------------------------------------------------

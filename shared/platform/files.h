@@ -95,6 +95,7 @@ struct FileStamp {
   std::int64_t size = 0;
   std::int64_t modifiedNs = 0;
   std::int64_t changedNs = 0;  // the status change time: writes, links, modes
+  unsigned permissions = 0;
   bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> ReadFileStamp(const std::string& path);

@@ -366,10 +366,15 @@ void cUsers::AddUsersFromPCList(const std::string& computerName) {
                true);
 }
 
-bool WriteUsersStateList(const cUsers& users, const std::string& fileName) {
+std::string UsersStateListText(const cUsers& users) {
   std::string content;
   for (const auto& user : users.NewEnum())
     content += user->DisplayName + " , " + user->status + "\r\n";
+  return content;
+}
+
+bool WriteUsersStateList(const cUsers& users, const std::string& fileName) {
+  const std::string content = UsersStateListText(users);
   // Read-only: every user folder gets a second name of this one file, and a
   // client that rewrote its own in place would change everyone's list.
   platform::ReplacingWriter list;

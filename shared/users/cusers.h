@@ -92,6 +92,8 @@ extern cUsers gUsers;
 // a log line, when the file cannot be written.
 inline constexpr unsigned kUsersListPermissions = 0444;
 bool WriteUsersStateList(const cUsers& users, const std::string& fileName);
+// The list's content as WriteUsersStateList writes it.
+std::string UsersStateListText(const cUsers& users);
 
 // The header line's fields.
 inline constexpr const char* kUsersHeader[cUser::kFieldCount] = {
