@@ -3,7 +3,8 @@
 # memory while a 3 GB sparse data file waits as a second save; the slowest
 # ping of another user (Cy) while Ann's change request of just under 1 MiB
 # (every group naming Bob ten times) and an ADD.TXT of just under 1 MiB are
-# handled; and the time from SIGTERM to the server's exit during each.
+# handled; the time from SIGTERM to the server's exit during each; and the
+# log lines and boxes while 8,000 files over their limit fail at once.
 # Builds nothing: give it the build folder (default: build/ of the checkout).
 #
 #   benchmarks/bounds_figures.sh [build folder]
@@ -168,6 +169,38 @@ change_stop=$stopped_us change_lines=$answered change_left=$left
 stop_while_handling ADD.TXT "$base/add.txt" _4CLIENT.ADD
 add_stop=$stopped_us add_lines=$answered add_left=$left
 
+# ---- many failing requests at once ----------------------------------------------
+
+# 3,000 data saves and 5,000 unknown files, each just over the largest file
+# the server takes from a user folder, fail at every try. Pauses of 10 s
+# rather than 60, so that six of them pass in a minute: the budget is per
+# pause, and so the figures per pause are those per minute at the default.
+pause_seconds=10 pauses=6
+largest_client_file=$((64 * 1048576))
+(
+  cd "$ann"
+  seq -f 'D%.0fBAK' 1 3000 | xargs truncate -s $((largest_client_file + 1))
+  seq -f 'D%.0fBAK.OK' 1 3000 | xargs touch
+  seq -f 'X%.0f.TXT' 1 5000 | xargs truncate -s $((largest_client_file + 1))
+)
+summary="more failures in the user folders in the last $pause_seconds s"
+log="${program}OrvantaServer.log" boxes="${program}dialogs.log"
+log_start=$(wc -c <"$log")
+boxes_start=$(line_count "$boxes")
+ORVANTA_RETRY_SECONDS=$pause_seconds start_server
+flood_ping=0
+until [ "$(tail -c +$((log_start + 1)) "$log" | grep -c -- "$summary")" -ge "$pauses" ]; do
+  ping=$(ping_cy)
+  [ "$ping" -gt "$flood_ping" ] && flood_ping=$ping
+done
+stop_server
+flood_log=$(tail -c +$((log_start + 1)) "$log" | awk -v summary="$summary" \
+  '{ lines++; bytes += length($0) + 1 } index($0, summary) && ++told == '"$pauses"' { exit }
+   END { printf "%d lines, %d bytes", lines, bytes }')
+flood_boxes=$(($(line_count "$boxes") - boxes_start))
+flood_tries=$(tail -c +$((log_start + 1)) "$log" | grep -- "$summary" | head -n "$pauses" |
+  awk '{ for (i = 1; i < NF; i++) if ($(i + 1) == "more") sum += $i } END { print sum }')
+
 echo "peak memory (VmHWM), idle:                 $memory_idle"
 echo "  while a 3 GB sparse save waits:          $memory_sparse"
 echo "  after the largest requests:              $memory_requests"
@@ -182,3 +215,8 @@ echo "  handled in:                              $(ms "$add_time")"
 echo "  slowest ping of Cy meanwhile:            $(ms "$add_ping")"
 echo "  SIGTERM to exit while handled:           $(ms "$add_stop")" \
   "(then Bob had $add_lines of $invitations lines; temporary files left: $add_left)"
+echo "8,000 files over their limit failing, $pauses pauses of $pause_seconds s:"
+echo "  log from the start to the ${pauses}th summary:   $flood_log"
+echo "  boxes, until the stop in pause $((pauses + 1)):        $flood_boxes"
+echo "  failures told only in the summaries:     $flood_tries"
+echo "  slowest ping of Cy meanwhile:            $(ms "$flood_ping")"
