@@ -158,7 +158,12 @@ TEST_F(SharedMonitorTest, ARunningServersLockStaysUntouchedAndGoesAtTheFirstPoll
   ASSERT_TRUE(watch.WaitFor([&] { return watch.opensAtDelete >= 0; }))
       << "the halted server's lock is still there";
   ASSERT_GE(watch.opensAtWriterClose, 0);
-  EXPECT_EQ(watch.opensAtDelete - watch.opensAtWriterClose, 1);
+  // The first poll after the server let go deletes it: its open came after
+  // the close, or just before it, where the poll tested the lock once the
+  // server had let go. (The server itself leaves its lock at the halt.)
+  const int opensAfterClose = watch.opensAtDelete - watch.opensAtWriterClose;
+  EXPECT_GE(opensAfterClose, 0);
+  EXPECT_LE(opensAfterClose, 1) << "polls after the server let go left the lock";
   ASSERT_TRUE(monitor.Stop(SIGTERM));
   EXPECT_EQ(monitor.exitCode(), 0);
 }
