@@ -186,19 +186,21 @@ largest_client_file=$((64 * 1048576))
 summary="more failures in the user folders in the last $pause_seconds s"
 log="${program}OrvantaServer.log" boxes="${program}dialogs.log"
 log_start=$(wc -c <"$log")
+log_since_start() { tail -c +$((log_start + 1)) "$log"; }
 boxes_start=$(line_count "$boxes")
 ORVANTA_RETRY_SECONDS=$pause_seconds start_server
 flood_ping=0
-until [ "$(tail -c +$((log_start + 1)) "$log" | grep -c -- "$summary")" -ge "$pauses" ]; do
+until [ "$(log_since_start | grep -c -- "$summary")" -ge "$pauses" ]; do
   ping=$(ping_cy)
   [ "$ping" -gt "$flood_ping" ] && flood_ping=$ping
 done
 stop_server
-flood_log=$(tail -c +$((log_start + 1)) "$log" | awk -v summary="$summary" \
+flood_log=$(log_since_start | awk -v summary="$summary" \
   '{ lines++; bytes += length($0) + 1 } index($0, summary) && ++told == '"$pauses"' { exit }
    END { printf "%d lines, %d bytes", lines, bytes }')
-flood_boxes=$(($(line_count "$boxes") - boxes_start))
-flood_tries=$(tail -c +$((log_start + 1)) "$log" | grep -- "$summary" | head -n "$pauses" |
+# The share warning of the start is no failure's box.
+flood_boxes=$(tail -n +$((boxes_start + 1)) "$boxes" | grep -vc 'You need to share the folder' || true)
+flood_tries=$(log_since_start | grep -- "$summary" | head -n "$pauses" |
   awk '{ for (i = 1; i < NF; i++) if ($(i + 1) == "more") sum += $i } END { print sum }')
 
 echo "peak memory (VmHWM), idle:                 $memory_idle"
