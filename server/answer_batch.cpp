@@ -15,6 +15,7 @@ AnswerBatch::Recipient& AnswerBatch::Find(const std::string& userName) {
   Recipient& recipient = entry->second;
   if (!added) return recipient;
   order_.push_back(&recipient);
+  recipient.name = userName;
   // The user's folder in the users folder that the scan uses; a name read
   // from a request reaches a folder only when it is one plain name.
   const std::string root = usersFolder();
@@ -38,10 +39,12 @@ bool AnswerBatch::Address(const std::string& userName, std::size_t answer,
 }
 
 void AnswerBatch::Write(PacedNames& told, FailureBudget& budget) {
-  auto tell = [&](const std::string& file, const platform::IoError& error) {
-    if (told.Due(file)) budget.Log("Cannot write the answer " + file + " - " + error.description);
-  };
   for (const Recipient* recipient : order_) {
+    auto tell = [&](const std::string& file, const platform::IoError& error) {
+      if (told.Due(file))
+        budget.Log(file, recipient->name,
+                   "Cannot write the answer " + file + " - " + error.description);
+    };
     if (recipient->folder.empty()) continue;
     // The confirmation goes first, also for a user who turns out to be
     // unknown by name, and is written afresh once the answers are in place.

@@ -38,6 +38,7 @@ class AnswerBatch {
 
  private:
   struct Recipient {
+    std::string name;    // as addressed
     std::string folder;  // with its separator; "" for a name that reaches no folder
     bool known = false;
     std::vector<std::size_t> answers;

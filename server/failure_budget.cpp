@@ -16,7 +16,10 @@ void FailureBudget::Roll() {
   untold_ = 0;
 }
 
-void FailureBudget::Log(const std::string& line) {
+void FailureBudget::Log(const std::string& file, const std::string& user,
+                        const std::string& line) {
+  (void)file;
+  (void)user;
   Roll();
   if (lines_ >= kLines) {
     ++untold_;

@@ -17,8 +17,9 @@ class FailureBudget {
 
   explicit FailureBudget(PacedNames::Now now = PacedNames::Clock::now) : now_(std::move(now)) {}
 
-  // Logs the line (level 0) while the pause's lines last; counts it after.
-  void Log(const std::string& line);
+  // Logs the line (level 0), which tells of a failure of file (a file or
+  // folder of user's), while the pause's lines last; counts it after.
+  void Log(const std::string& file, const std::string& user, const std::string& line);
   // Shows the box while the pause's boxes last.
   void Box(const std::string& text);
   // Once a pause has passed: tells in one line how many failures went

@@ -108,7 +108,8 @@ RequestOutcome cDiaryServer::PassOn(const std::string& kind, const std::string& 
                      1);
   }
   if (!platform::DeleteFile(request.path(), error) && told_.Due(request.path()))
-    budget_.Log("Cannot delete " + request.path() + ", passed on already - " + error.description);
+    budget_.Log(request.path(), sender.DisplayName,
+                "Cannot delete " + request.path() + ", passed on already - " + error.description);
   return RequestOutcome::Done();
 }
 

@@ -58,14 +58,16 @@ bool cDiaryServer::listUserFolder(const cUser& user, std::vector<std::string>& n
   if (!platform::ListFilesReportingOdd(folder, requests, names, odd, error)) {
     // A folder not made yet is no fault.
     if (error.code != ENOENT && told_.Due(folder))
-      budget_.Log("Cannot scan the folder of " + user.DisplayName + " " + folder + " - " +
+      budget_.Log(folder, user.DisplayName,
+                  "Cannot scan the folder of " + user.DisplayName + " " + folder + " - " +
                   error.description);
     return false;
   }
   for (const std::string& name : odd) {
     const std::string path = JoinPath(folder, name);
     if (told_.Due(path))
-      budget_.Log("Left alone in " + user.DisplayName + " path: " + path +
+      budget_.Log(path, user.DisplayName,
+                  "Left alone in " + user.DisplayName + " path: " + path +
                   " - a link, pipe or device, or a second name of a file");
   }
   return true;
@@ -117,7 +119,7 @@ void cDiaryServer::ScanForRequests() {
           break;
         case RequestOutcome::Kind::Failed:
           failing_.Due(path);
-          budget_.Log(outcome.line + " - tried again in " + RetryPauseText());
+          budget_.Log(path, user->DisplayName, outcome.line + " - tried again in " + RetryPauseText());
           if (!outcome.box.empty()) budget_.Box(outcome.box);
           break;
       }
