@@ -109,12 +109,12 @@ done
 echo
 echo "system calls per save ($users users, $savers savers x $saves saves, speed $speed);"
 echo "each column: the save's own calls / the whole server's calls while the burst lasts"
-header="kind"
-for i in $(seq 0 $(($# - 1))); do header+=" build$i"; done
+header=$(printf '%-7s' kind)
+for i in $(seq 0 $(($# - 1))); do header+=$(printf ' %21s' "build$i"); done
 echo "$header"
 paste -d' ' "${results[@]}" | awk '{
   line = sprintf("%-7s", $1)
-  for (i = 1; i <= NF; i += 3) line = line sprintf(" %9s / %-9s", $(i + 1), $(i + 2))
+  for (i = 1; i <= NF; i += 3) line = line sprintf(" %9s / %9s", $(i + 1), $(i + 2))
   print line
 }'
 index=0
