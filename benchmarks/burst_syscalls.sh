@@ -39,6 +39,7 @@ trace_burst() {
     for child in $(pgrep -P "$bench" || true); do
       [ "$(cat "/proc/$child/comm" 2>/dev/null)" = OrvantaServer ] && server=$child
     done
+    [ -n "$server" ] || sleep 0.01
   done
   [ -n "$server" ] || { echo "$build: the server did not start, see $traces.out" >&2; return 1; }
   strace -f -ff -ttt -y -qq -o "$traces/trace" -p "$server" 2>"$traces.strace" &
