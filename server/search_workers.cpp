@@ -9,9 +9,10 @@
 
 namespace {
 
-// How long ending workers may take before they are killed outright: the
-// server's own end must come within a second.
+// How long ending workers may take before they are killed, and then how long
+// they may take to go: the server's own end must come within a second.
 constexpr std::chrono::milliseconds kEndWait{300};
+constexpr std::chrono::milliseconds kReapWait{200};
 
 }  // namespace
 
@@ -52,8 +53,8 @@ bool SearchWorkers::Start(const std::string& user, const std::string& program,
 }
 
 void SearchWorkers::EndAll() {
-  std::vector<pid_t> pids;
+  std::vector<platform::ProcessId> pids;
   for (const auto& worker : running_) pids.push_back(worker.second);
-  platform::EndChildren(pids, kEndWait);
+  platform::EndChildren(pids, kEndWait, kReapWait);
   running_.clear();
 }

@@ -4,10 +4,10 @@
 // that finds no free place waits in its user's folder for its turn.
 #pragma once
 
-#include <sys/types.h>
-
 #include <map>
 #include <string>
+
+#include "platform/process.h"
 
 class SearchWorkers {
  public:
@@ -29,5 +29,5 @@ class SearchWorkers {
  private:
   void ForgetEnded();
 
-  std::map<std::string, pid_t> running_;  // by upper-cased user name
+  std::map<std::string, platform::ProcessId> running_;  // by upper-cased user name
 };
