@@ -47,7 +47,12 @@ struct RequestOutcome {
 
 class cDiaryServer {
  public:
+  // A pause: the scans stop, and the searches under way go on.
   void Halt();
+  // The program ends: the searches it started end with it.
+  void EndSearches() { workers_.EndAll(); }
+  // An engine made anew keeps the searches the one before started.
+  void TakeSearchesOf(cDiaryServer& before) { workers_.TakeOver(before.workers_); }
   void Niceness(std::int32_t niceness) { niceness_ = niceness; }
   std::int32_t Niceness() const { return niceness_; }
   // Only the value 1 turns the trace lines on.
@@ -102,6 +107,8 @@ class cDiaryServer {
   // Whether a search of the user may be handed to a worker now; otherwise
   // it waits for its turn.
   bool SearchMayStart(const cUser& user) { return workers_.MayStart(user.DisplayName); }
+  // The search workers running now; those that have ended are reaped.
+  std::size_t SearchesRunning() { return workers_.Running(); }
   // A search whose worker could not start keeps its request and ".OK" for a
   // later scan.
   RequestOutcome FindData(const std::string& baseName, const cUser& user);

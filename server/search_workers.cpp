@@ -16,6 +16,8 @@ constexpr std::chrono::milliseconds kReapWait{200};
 
 }  // namespace
 
+void SearchWorkers::TakeOver(SearchWorkers& other) { running_.merge(other.running_); }
+
 void SearchWorkers::ForgetEnded() {
   std::erase_if(running_, [](const auto& worker) { return platform::ChildEnded(worker.second); });
 }
