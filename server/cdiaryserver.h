@@ -85,6 +85,7 @@ class cDiaryServer {
     failing_ = PacedNames(now);
     told_ = PacedNames(now);
     budget_ = FailureBudget(now);
+    workers_.clock(now);
   }
   const std::string& lockFilePath() const { return lockFilePath_; }
 
@@ -125,6 +126,10 @@ class cDiaryServer {
   // minute). Entries that are neither files nor folders are told the same way.
   bool listUserFolder(const cUser& user, std::vector<std::string>& names);
   void addLogLine(const std::string& text);
+  // Reaps the search workers that have ended, and keeps the requests of
+  // those that ended unanswered (given back for a later try) or drops them
+  // (replaced by a newer search); ends those past their time.
+  void TendSearches();
   // gNumDataFiles from the data folder.
   void CountDataFiles();
   // One index run, and one count, for the saves of the scan so far: a burst
