@@ -46,16 +46,7 @@ class MemoryMonitorWindow : public MonitorWindow {
   std::string caption = "Server Monitor";
 };
 
-// Polls until condition holds; false when it still does not after limit.
-inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return condition();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 class MonitorInstallation {
  public:

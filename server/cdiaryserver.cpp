@@ -100,8 +100,6 @@ void cDiaryServer::Halt() {
   isRunning_ = false;
   for (int i = 0; i < 7; ++i) platform::DoEvents();
   if (ownerWindow_) ownerWindow_->setTimerEnabled(false);
-  // The searches it started end with it: nobody would hand their results on.
-  workers_.EndAll();
   const std::string caption = "HALTED Orvanta Server after " +
                               vb::Format(static_cast<double>(scanCount_), "###,###,###") +
                               " scans at " + now("dd-MMM-yyyy hh:mm:ss");

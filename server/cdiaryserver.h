@@ -47,7 +47,12 @@ struct RequestOutcome {
 
 class cDiaryServer {
  public:
+  // A pause: the scans stop, and the searches under way go on.
   void Halt();
+  // The program ends: the searches it started end with it.
+  void EndSearches() { workers_.EndAll(); }
+  // An engine made anew keeps the searches the one before started.
+  void TakeSearchesOf(cDiaryServer& before) { workers_.TakeOver(before.workers_); }
   void Niceness(std::int32_t niceness) { niceness_ = niceness; }
   std::int32_t Niceness() const { return niceness_; }
   // Only the value 1 turns the trace lines on.
@@ -80,6 +85,7 @@ class cDiaryServer {
     failing_ = PacedNames(now);
     told_ = PacedNames(now);
     budget_ = FailureBudget(now);
+    workers_.clock(now);
   }
   const std::string& lockFilePath() const { return lockFilePath_; }
 
@@ -102,6 +108,8 @@ class cDiaryServer {
   // Whether a search of the user may be handed to a worker now; otherwise
   // it waits for its turn.
   bool SearchMayStart(const cUser& user) { return workers_.MayStart(user.DisplayName); }
+  // The search workers running now; those that have ended are reaped.
+  std::size_t SearchesRunning() { return workers_.Running(); }
   // A search whose worker could not start keeps its request and ".OK" for a
   // later scan.
   RequestOutcome FindData(const std::string& baseName, const cUser& user);
@@ -118,6 +126,10 @@ class cDiaryServer {
   // minute). Entries that are neither files nor folders are told the same way.
   bool listUserFolder(const cUser& user, std::vector<std::string>& names);
   void addLogLine(const std::string& text);
+  // Reaps the search workers that have ended, and keeps the requests of
+  // those that ended unanswered (given back for a later try) or drops them
+  // (replaced by a newer search); ends those past their time.
+  void TendSearches();
   // gNumDataFiles from the data folder.
   void CountDataFiles();
   // One index run, and one count, for the saves of the scan so far: a burst

@@ -281,7 +281,10 @@ bool frmOrvantaServer::Form_Load() {
 }
 
 void frmOrvantaServer::HaltServer() {
-  if (gDiaryServer) gDiaryServer->Halt();
+  if (gDiaryServer) {
+    gDiaryServer->Halt();
+    gDiaryServer->EndSearches();
+  }
   RemoveTrayIcon();
   notTopMost();
   ending_ = true;

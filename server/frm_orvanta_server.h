@@ -27,6 +27,7 @@ class frmOrvantaServer : public QMainWindow, public ServerWindow, public TopMost
   // The start-up; false when the program must end (the setup program has
   // been started instead).
   bool Form_Load();
+  // The program's end: halts the server, ends its searches and closes.
   void HaltServer();
   void timerServer_Timer() { ticks_.timerServer_Timer(); }
   void txtNice_Change() { ticks_.txtNice_Change(); }

@@ -407,6 +407,130 @@ TEST_F(ServerWindowTest, HistoryShowsInTheMessageBoxWindow) {
   EXPECT_TRUE(box->box->toPlainText().startsWith("History of Changes for Orvanta Server"));
 }
 
+// ---- searches under way -----------------------------------------------------
+
+// A client's search request, confirmed.
+void SendSearch(ServerInstallation& install, const std::string& user, const std::string& name,
+                const std::string& criteria) {
+  WriteFile(install.UserFile(user, name), criteria);
+  WriteFile(install.UserFile(user, name + ".OK"), "");
+}
+
+// One of the window's pauses of the server.
+struct Pause {
+  const char* name;
+  void (*pause)(frmOrvantaServer& window, ServerInstallation& install);
+};
+
+void PrintTo(const Pause& pause, std::ostream* out) { *out << pause.name; }
+
+class ServerWindowPauseTest : public ServerWindowTest,
+                              public ::testing::WithParamInterface<Pause> {};
+
+// Before, every pause ended the searches under way, and their requests were
+// never answered: the scan took them for requests still to be confirmed.
+TEST_P(ServerWindowPauseTest, LeavesTheSearchesRunningAndTheirResultsArrive) {
+  const std::string release = install.program / "release";
+  install.WaitingSearchWorker(release);
+  frmOrvantaServer* window = Started();
+  SendSearch(install, "Ann", "FIND.1", "[search]\r\ndetail=lunch\r\n");
+  window->timerServer_Timer();
+  ASSERT_EQ(install.Calls("Gatherer").size(), 1u);
+  const platform::ProcessId worker = install.SearchWorkerIds().at(0);
+
+  GetParam().pause(*window, install);
+  EXPECT_TRUE(testing_support::ProcessRuns(worker)) << "the pause ended the search";
+  EXPECT_EQ(gDiaryServer->SearchesRunning(), 1u) << "the search is no longer known";
+  WriteFile(release, "");
+  const std::string confirmation = install.UserFile("Ann", "RESULTS.TXT.OK");
+  EXPECT_TRUE(testing_support::WaitUntil([&] { return ReadFile(confirmation) == "Whew\r\n"; }))
+      << "no results arrived";
+  EXPECT_TRUE(testing_support::WaitUntil([&] { return gDiaryServer->SearchesRunning() == 0; }))
+      << "the search that ended was not reaped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, ServerWindowPauseTest,
+    ::testing::Values(
+        Pause{"RunHalt",
+              [](frmOrvantaServer& window, ServerInstallation&) { window.mnuRunHalt_Click(); }},
+        Pause{"StopPassword",
+              [](frmOrvantaServer& window, ServerInstallation&) {
+                window.mnuSecurityPasswordToStop_Click();
+                window.mnuRunStart_Click();
+                window.txtPassword_->setText("806");
+                window.cmdHalt_Click();
+              }},
+        Pause{"Configure",
+              [](frmOrvantaServer& window, ServerInstallation& install) {
+                install.StandIn("Outfitter");
+                window.mnuOptionsConfigure_Click();
+              }}),
+    [](const ::testing::TestParamInfo<Pause>& pause) { return std::string(pause.param.name); });
+
+// The program's end ends the searches it started, those started before a
+// Configure among them; their requests wait, in progress, for the next start.
+TEST_F(ServerWindowTest, TheProgramsEndEndsItsSearches) {
+  install.WaitingSearchWorker(install.program / "never");
+  frmOrvantaServer* window = Started();
+  SendSearch(install, "Ann", "FIND.1", "[search]\r\ndetail=lunch\r\n");
+  window->timerServer_Timer();
+  ASSERT_EQ(install.Calls("Gatherer").size(), 1u);
+  install.StandIn("Outfitter");
+  window->mnuOptionsConfigure_Click();
+  SendSearch(install, "Bob", "FIND.1", "[search]\r\ndetail=lunch\r\n");
+  window->timerServer_Timer();
+  ASSERT_EQ(install.Calls("Gatherer", 2).size(), 2u);
+
+  window->HaltServer();
+  for (platform::ProcessId worker : install.SearchWorkerIds())
+    EXPECT_TRUE(
+        testing_support::WaitUntil([&] { return testing_support::ProcessState(worker) == 0; }))
+        << "search worker " << worker << " outlived the program, in state "
+        << testing_support::ProcessState(worker);
+  EXPECT_TRUE(Exists(install.UserFile("Ann", "FIND.1_IN_PROGRESS")));
+}
+
+// The real search worker, whose results cannot be written (a folder has
+// their name), tries again through a halt and a start, and answers once they
+// can be written.
+TEST_F(ServerWindowTest, ASearchThatCannotBeAnsweredYetGoesOnThroughAHaltAndAStart) {
+  testing_support::ScopedRetryPause pause(1);  // the worker's tries
+  const std::string worker = install.program / "Gatherer";
+  std::error_code linked;
+  std::filesystem::create_hard_link(std::string(ORVANTA_BIN_DIR) + "/Gatherer", worker, linked);
+  if (linked) std::filesystem::copy_file(std::string(ORVANTA_BIN_DIR) + "/Gatherer", worker);
+  const std::string sep(1, '\x1f');
+  const std::string record = "A1" + sep + "20031014" + sep + "General Work" + sep + "1200" + sep +
+                             "60" + sep + "Ann's meeting      Bob" + sep + sep + sep + sep + sep +
+                             sep + "1" + sep + sep + sep + "Lunch with the auditors" + sep;
+  WriteFile(install.dataPath + "D200310.Ann", record + "\r\n");
+  const std::string results = install.UserFile("Ann", "RESULTS.TXT");
+  std::filesystem::create_directories(results + "/kept");
+  frmOrvantaServer* window = Started();
+  SendSearch(install, "Ann", "REQUEST.TXT",
+             "[search]\r\ndetail=lunch\r\nreference=\r\nusers=Ann\r\ndateStart=20031001\r\n"
+             "dateEnd=20031031\r\n");
+  window->timerServer_Timer();
+  const std::string workerLog = install.program / "Gatherer.log";
+  ASSERT_TRUE(testing_support::WaitUntil([&] {
+    return ReadFile(workerLog).find("could not write the results file") != std::string::npos;
+  })) << "the search did not fail to write its results:\n"
+      << ReadFile(workerLog);
+
+  window->mnuRunHalt_Click();
+  window->mnuRunStart_Click();
+  std::filesystem::remove_all(results);
+  EXPECT_TRUE(testing_support::WaitUntil([&] {
+    return ReadFile(install.UserFile("Ann", "RESULTS.TXT.OK")) == "Whew\r\n";
+  })) << "no results arrived:\n"
+      << ReadFile(workerLog);
+  EXPECT_NE(ReadFile(results).find("Lunch with the auditors"), std::string::npos)
+      << ReadFile(results);
+  EXPECT_TRUE(testing_support::WaitUntil(
+      [&] { return !Exists(install.UserFile("Ann", "REQUEST.TXT_IN_PROGRESS")); }));
+}
+
 TEST(frmOrvantaServer, ControlsAndMenusCarryTheirNames) {
   frmOrvantaServer window;
   for (const char* name :

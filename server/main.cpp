@@ -1,9 +1,11 @@
 // OrvantaServer: the diary server with its window.
 #include <QApplication>
 
+#include "cdiaryserver.h"
 #include "frm_orvanta_server.h"
 #include "platform/events.h"
 #include "qtplatform/qt_program.h"
+#include "server_state.h"
 
 int main(int argc, char** argv) {
   if (!windowSystemAvailable("OrvantaServer")) return kNoDisplayStatus;
@@ -33,5 +35,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   starting = false;
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // However the program came to its end (a Configure that found no usable
+  // settings, say), the searches it started end with it.
+  if (gDiaryServer) gDiaryServer->EndSearches();
+  return status;
 }

@@ -84,7 +84,7 @@ void cDiaryServer::ScanForRequests() {
     programLog().log(
         "No users folder is set (userPath, or ClientRootDataPath) - no user folder is scanned", 0);
   }
-  workers_.Running();  // reaps the searches that have ended
+  TendSearches();
   const long users = gUsers.Count();
   platform::RefreshConfinedFolder();
   std::vector<std::string> names;
@@ -222,8 +222,13 @@ RequestOutcome cDiaryServer::ProcessRequest(const std::string& path, cUser& user
       return Outcome::Waiting();
     }
     if (auto gone = confirmsNothing()) return *gone;
-    // One search of a user at a time, and a few in all: the next waits its turn.
-    if (!SearchMayStart(user)) return Outcome::Waiting();
+    // One search of a user at a time, and a few in all: the next waits its
+    // turn. A search of the user's that waits to try again gives way to it,
+    // and a later scan, having reaped that worker, hands this one on.
+    if (!SearchMayStart(user)) {
+      workers_.MakeWayFor(user.DisplayName);
+      return Outcome::Waiting();
+    }
     // The search worker reads the index: the saves before it are indexed first.
     IndexSavedFiles();
     ++gNumSearchRequests;

@@ -487,11 +487,7 @@ TEST_F(ScanTest, RequestsOverTheirLimitAreKept) {
 // turn, without failing, and goes once the first has ended.
 TEST_F(ScanTest, OneSearchOfAUserAtATime) {
   const std::string release = install.program / "release";
-  // A worker that runs until the test lets it end.
-  testing_support::WriteFile(install.program / "Gatherer",
-                             "#!/bin/sh\necho \"$*\" >> \"" + (install.program / "Gatherer.calls") +
-                                 "\"\nwhile [ ! -e \"" + release + "\" ]; do sleep 0.01; done\n");
-  std::filesystem::permissions(install.program / "Gatherer", std::filesystem::perms::owner_all);
+  install.WaitingSearchWorker(release);
   Put("FIND.1", "[search]\r\ndetail=a\r\n");
   Put("FIND.1.OK");
   Scan();

@@ -70,7 +70,10 @@ bool InitServer(ServerWindow& window) {
   gUsers.LoadFromDisk(false);
   gUsers.ListUsers(window.lstUsers());
 
-  gDiaryServer = std::make_unique<cDiaryServer>();
+  auto engine = std::make_unique<cDiaryServer>();
+  // Made anew by Configure: the searches under way go on under the new one.
+  if (gDiaryServer) engine->TakeSearchesOf(*gDiaryServer);
+  gDiaryServer = std::move(engine);
   gDiaryServer->init(window.lstLog(), window.lblCurrent(), window.lblInfo(), 0, window);
   gDiaryServer->dataPath(gDataPath);
   gDiaryServer->dataPathBackup(gBackupDataPath);

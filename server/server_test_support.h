@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -93,6 +94,29 @@ class ServerInstallation {
     const std::string script = program / programName;
     testing_support::WriteFile(script, "#!/bin/sh\necho \"$*\" >> \"" + script + ".calls\"\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  }
+  // A search worker that answers once release exists, as the real one
+  // does: its results ("found"), its confirmation, and its criteria deleted.
+  // Each start adds its process id to Gatherer.pids and its arguments to
+  // Gatherer.calls, in that order.
+  void WaitingSearchWorker(const std::string& release) {
+    const std::string script = program / "Gatherer";
+    testing_support::WriteFile(
+        script, "#!/bin/sh\n"
+                "echo $$ >> \"" + script + ".pids\"\n"
+                "echo \"$*\" >> \"" + script + ".calls\"\n"
+                "criteria=${1%%, *}; rest=${1#*, }; results=${rest%%, *}; confirm=${rest#*, }\n"
+                "while [ ! -e \"" + release + "\" ]; do sleep 0.01; done\n"
+                "printf 'found\\r\\n' > \"$results\" && printf 'Whew\\r\\n' > \"$confirm\" && "
+                "rm -f \"$criteria\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  }
+  // The process ids of the search worker's starts, in their order.
+  std::vector<platform::ProcessId> SearchWorkerIds() const {
+    std::vector<platform::ProcessId> ids;
+    std::istringstream lines(testing_support::ReadFile(program / "Gatherer.pids"));
+    for (platform::ProcessId id; lines >> id;) ids.push_back(id);
+    return ids;
   }
   // The starts of a stand-in, waiting a while for the first one.
   std::vector<std::string> Calls(const std::string& programName, std::size_t expected = 1) {

@@ -511,7 +511,7 @@ TEST_F(BoundsTest, ManyFailingRequestsShareOneBudget) {
 
 // Searches whose results cannot be written keep their workers waiting: one
 // worker runs for a user at a time, a few in all, and the other searches
-// wait in the folders; the server's halt ends the workers it started.
+// wait in the folders; the server's end ends the workers it started.
 TEST_F(BoundsTest, SearchesThatCannotBeAnsweredWaitTheirTurn) {
   install.UseRealProgram("Indexer");
   install.UseRealProgram("Gatherer");

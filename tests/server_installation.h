@@ -27,34 +27,13 @@ namespace e2e {
 
 using testing_support::Exists;
 using testing_support::ReadFile;
+using testing_support::ScopedRetryPause;
+using testing_support::WaitUntil;
 using testing_support::WriteFile;
 
 inline constexpr std::chrono::milliseconds kWaitLimit{30000};
 inline const std::string kSetpriv = "/usr/bin/setpriv";
 inline const std::string kSeparator(1, '\x1f');
-
-// Polls until condition holds; false when it still does not after limit.
-inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = kWaitLimit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return condition();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-// The programs started while it lives try a failing request again after
-// this many seconds rather than after a minute.
-class ScopedRetryPause {
- public:
-  explicit ScopedRetryPause(int seconds) {
-    setenv("ORVANTA_RETRY_SECONDS", std::to_string(seconds).c_str(), 1);
-  }
-  ~ScopedRetryPause() { unsetenv("ORVANTA_RETRY_SECONDS"); }
-  ScopedRetryPause(const ScopedRetryPause&) = delete;
-  ScopedRetryPause& operator=(const ScopedRetryPause&) = delete;
-};
 
 // The lines of a text, each without its CR LF or LF.
 inline std::vector<std::string> Lines(const std::string& text) {

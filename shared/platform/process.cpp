@@ -13,12 +13,16 @@
 #include <cstdint>
 #include <cstring>
 #include <thread>
+#include <type_traits>
 
 #include "files.h"
 
 extern char** environ;
 
 namespace platform {
+
+static_assert(std::is_same_v<ProcessId, pid_t>, "ProcessId must hold the system's process ids");
+
 namespace {
 
 // Children left for the next start to reap: only those whose waiter could
@@ -83,7 +87,7 @@ int ReplaceProgram(const std::string& program, const std::vector<std::string>& a
   return errno;
 }
 
-bool ChildEnded(pid_t pid, int* exitCode) {
+bool ChildEnded(ProcessId pid, int* exitCode) {
   if (pid <= 0) return true;
   int status = 0;
   pid_t got;
@@ -103,24 +107,32 @@ void ReapEndedChildren() {
       children.end());
 }
 
-void EndChildren(const std::vector<pid_t>& children, std::chrono::milliseconds grace) {
-  std::vector<pid_t> running;
-  for (pid_t pid : children)
-    if (pid > 0 && !ChildEnded(pid) && kill(pid, SIGTERM) == 0) running.push_back(pid);
-  const auto deadline = std::chrono::steady_clock::now() + grace;
-  while (!running.empty() && std::chrono::steady_clock::now() < deadline) {
-    std::erase_if(running, [](pid_t pid) { return ChildEnded(pid); });
-    if (!running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  for (pid_t pid : running) {
-    kill(pid, SIGKILL);
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
+void SignalChild(ProcessId pid, bool force) {
+  if (pid > 0) kill(pid, force ? SIGKILL : SIGTERM);
 }
 
-void ForgetChild(pid_t pid) {
+void EndChildren(const std::vector<ProcessId>& children, std::chrono::milliseconds grace,
+                 std::chrono::milliseconds reapWait) {
+  std::vector<ProcessId> running;
+  for (ProcessId pid : children)
+    if (pid > 0 && !ChildEnded(pid) && kill(pid, SIGTERM) == 0) running.push_back(pid);
+  // Until the deadline, or until none runs; true when none does.
+  auto waitUntil = [&running](std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+      std::erase_if(running, [](ProcessId pid) { return ChildEnded(pid); });
+      if (running.empty() || std::chrono::steady_clock::now() >= deadline) return running.empty();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  if (waitUntil(std::chrono::steady_clock::now() + grace)) return;
+  for (ProcessId pid : running) kill(pid, SIGKILL);
+  // A child in the middle of a slow read or write ends only once that is
+  // done: the caller does not wait for it.
+  if (waitUntil(std::chrono::steady_clock::now() + reapWait)) return;
+  for (ProcessId pid : running) ForgetChild(pid);
+}
+
+void ForgetChild(ProcessId pid) {
   if (pid <= 0) return;
   // A thread of its own waits for this one child, so that it is reaped when
   // it ends rather than at the next start, and children that other code

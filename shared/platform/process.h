@@ -3,16 +3,17 @@
 // the standard three.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
 
 namespace platform {
 
+// A process as the system numbers it.
+using ProcessId = int;
+
 struct Spawned {
-  pid_t pid = -1;
+  ProcessId pid = -1;
   int error = 0;  // errno of a start that failed
   bool started() const { return pid > 0; }
 };
@@ -28,15 +29,21 @@ int ReplaceProgram(const std::string& program, const std::vector<std::string>& a
 
 // True once the child has ended (it is reaped then, and exitCode set: its
 // exit status, or 128 + the signal that ended it).
-bool ChildEnded(pid_t pid, int* exitCode = nullptr);
+bool ChildEnded(ProcessId pid, int* exitCode = nullptr);
 // Collects forgotten children that have ended since, those for which no
 // waiter could be made.
 void ReapEndedChildren();
 // Leaves a child that nobody waits for to be reaped as soon as it ends.
-void ForgetChild(pid_t pid);
+void ForgetChild(ProcessId pid);
+// Asks a child of ours that has not been reaped to end (SIGTERM), or with
+// force makes it (SIGKILL); waits for nothing.
+void SignalChild(ProcessId pid, bool force);
 // Ends children of ours: SIGTERM, then SIGKILL for those still running after
-// grace; every one has ended, and is reaped, when it returns.
-void EndChildren(const std::vector<pid_t>& children, std::chrono::milliseconds grace);
+// grace, then at most reapWait for them to go. One still there then (stuck in
+// the kernel) is left to be reaped whenever it ends (ForgetChild); so it
+// returns within grace and reapWait.
+void EndChildren(const std::vector<ProcessId>& children, std::chrono::milliseconds grace,
+                 std::chrono::milliseconds reapWait);
 
 // A program file: a regular file with its run bit, or one that starts like a
 // program ("#!" or an ELF header) but lacks the bit.

@@ -224,8 +224,43 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
+// The state of a process as /proc tells it: 'Z' for one that has ended and
+// waits to be reaped, 'R' or 'S' for one that runs; 0 when there is none.
+inline char ProcessState(platform::ProcessId pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t nameEnd = stat.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : 0;
+}
+inline bool ProcessRuns(platform::ProcessId pid) {
+  const char state = ProcessState(pid);
+  return state != 0 && state != 'Z' && state != 'X';
+}
+
+// The programs started while it lives try a failing request again after
+// this many seconds rather than after a minute.
+class ScopedRetryPause {
+ public:
+  explicit ScopedRetryPause(int seconds) {
+    setenv("ORVANTA_RETRY_SECONDS", std::to_string(seconds).c_str(), 1);
+  }
+  ~ScopedRetryPause() { unsetenv("ORVANTA_RETRY_SECONDS"); }
+  ScopedRetryPause(const ScopedRetryPause&) = delete;
+  ScopedRetryPause& operator=(const ScopedRetryPause&) = delete;
+};
+
+// Polls until condition holds; false when it still does not after limit.
+inline bool WaitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 // Ends a child at once, as a crash would, and reaps it.
-inline void KillChild(pid_t pid) {
+inline void KillChild(platform::ProcessId pid) {
   kill(pid, SIGKILL);
   while (!platform::ChildEnded(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
