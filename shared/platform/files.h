@@ -35,7 +35,9 @@ inline constexpr std::chrono::milliseconds kLockWait{250};
 // The largest file that is read from below the confined folder, far above any
 // real diary: a client sets a file's end in one call, at no cost to itself.
 // A larger one fails to open for reading (EFBIG), and a file that grows past
-// it while it is read fails at that read.
+// it while it is read fails at that read. A file there that holds this much
+// takes no appended line either (EFBIG): a client that never collects its
+// answers cannot have them fill the disk.
 inline constexpr std::int64_t kLargestClientFile = std::int64_t{64} << 20;
 
 // ---- the confined folder ---------------------------------------------------
@@ -229,7 +231,10 @@ bool SameContent(const std::string& a, const std::string& b);
 // Fails, leaving the old file whole, when another process holds it.
 bool ReplaceFile(const std::string& path, std::string_view content, IoError& error);
 
-// Appends text and "\r\n" in one write under an exclusive lock.
+// Appends text and "\r\n" in one write under an exclusive lock: the whole
+// line or, when a write fails part-way (a full disk), nothing. Below the
+// confined folder a file of kLargestClientFile or more takes nothing more
+// (EFBIG).
 bool AppendLine(const std::string& path, std::string_view text, IoError& error);
 
 // Deletes a file after taking its exclusive lock without waiting: fails with

@@ -605,6 +605,39 @@ TEST_F(FilesTest, AppendLineAddsWholeLines) {
   EXPECT_EQ(error.description, "Path not found");
 }
 
+// A line that does not fit whole (a full disk, or here a file size limit) is
+// not kept in part: the file is left as it was, and the next line that fits
+// starts a line of its own.
+TEST_F(FilesTest, AnAppendThatFailsPartWayLeavesNothingOfItsLine) {
+  constexpr rlim_t kLimit = 4096;
+  const std::string before = "first line\r\n";
+  struct Case {
+    const char* what;
+    std::size_t length;  // of the line that fails
+  } cases[] = {
+      {"a line that crosses the limit", kLimit},
+      {"a line far past the limit", 64 * kLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("_4CLIENT.MESSAGE", before);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{kLimit, kLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+      IoError error;
+      if (AppendLine(Path("_4CLIENT.MESSAGE"), std::string(c.length, 'x'), error)) _exit(3);
+      if (error.code != EFBIG) _exit(4);
+      _exit(AppendLine(Path("_4CLIENT.MESSAGE"), "short", error) ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(Read("_4CLIENT.MESSAGE"), before + "short\r\n");
+  }
+}
+
 TEST_F(FilesTest, DeleteFileResolvesAndRespectsLocks) {
   Write("Doomed.txt", "x");
   IoError error;

@@ -62,12 +62,15 @@ int OpenFlags(OpenMode mode) {
 int LockKind(OpenMode mode) { return mode == OpenMode::Read ? LOCK_SH : LOCK_EX; }
 
 // Whether the open file may be used: a regular file, and in the confined
-// folder one of a single name and, to be read, one within the limit for files
-// that clients send.
+// folder one of a single name; to be read, one within the limit for files
+// that clients send; to be appended to, one below it, since its client may
+// never collect what we write there.
 int UsableCode(OpenMode mode, const Place& place, const struct stat& st) {
   const bool confined = place.confined();
   if (int code = UsableFileCode(st, confined)) return code;
-  return confined && mode == OpenMode::Read && st.st_size > kLargestClientFile ? EFBIG : 0;
+  if (!confined) return 0;
+  if (mode == OpenMode::Read) return st.st_size > kLargestClientFile ? EFBIG : 0;
+  return mode == OpenMode::Append && st.st_size >= kLargestClientFile ? EFBIG : 0;
 }
 
 std::int64_t SizeOnceLocked(OpenMode mode, const struct stat& st) {
@@ -335,7 +338,16 @@ bool AppendLine(const std::string& path, std::string_view text, IoError& error) 
   std::string line;
   line.reserve(text.size() + 2);
   line.append(text).append("\r\n");
-  return file.Write(line, error);  // one write, so concurrent appenders never mix lines
+  // One write, so concurrent appenders never mix lines.
+  if (file.Write(line, error)) return true;
+  // Part of it may have landed before the disk filled: cut back, so that no
+  // reader meets half a line and the next line does not join it.
+  const std::int64_t before = file.SizeWhenOpened();
+  if (before >= 0) {
+    while (ftruncate(file.fd(), before) != 0 && errno == EINTR) {
+    }
+  }
+  return false;
 }
 
 bool DeleteFile(const std::string& path, IoError& error) {

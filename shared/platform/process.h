@@ -38,6 +38,11 @@ void ForgetChild(pid_t pid);
 // grace; every one has ended, and is reaped, when it returns.
 void EndChildren(const std::vector<pid_t>& children, std::chrono::milliseconds grace);
 
+// A write past the file size limit (RLIMIT_FSIZE) then fails with EFBIG, as
+// a write to a full disk fails, rather than ending the program with SIGXFSZ.
+// Programs started afterwards inherit it.
+void FailWritesPastTheSizeLimit();
+
 // A program file: a regular file with its run bit, or one that starts like a
 // program ("#!" or an ELF header) but lacks the bit.
 enum class FileKind { Missing, Program, ProgramNotRunnable, Document, Folder };
