@@ -31,10 +31,7 @@ RequestOutcome cDiaryServer::FindData(const std::string& baseName, const cUser& 
   // that cannot start gets it back.
   TakenRequest request;
   std::string failure;
-  if (platform::FileSize(baseName) > kLargestRequestFile)
-    failure = platform::MakeIoError(EFBIG).description;
-  else
-    request.Take(baseName, inProgress, failure);
+  if (!overRequestLimit(baseName, failure)) request.Take(baseName, inProgress, failure);
   if (!failure.empty()) {
     const std::string reason = "The request " + who + " could not be handed on as " + inProgress +
                                ": " + failure;
