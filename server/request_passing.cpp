@@ -105,7 +105,7 @@ RequestOutcome cDiaryServer::PassOn(const std::string& kind, const std::string& 
   // Taken out of the client's hands first, so that it is passed on once at
   // most, and given back whenever it cannot be passed on whole.
   TakenRequest request;
-  if (!request.Take(requestFile, "", failure))
+  if (!request.Take(requestFile, failure))
     return RequestOutcome::Failed("Cannot pass on " + who + ": " + failure);
   std::string content;
   platform::IoError error;
@@ -133,10 +133,9 @@ RequestOutcome cDiaryServer::PassOn(const std::string& kind, const std::string& 
     return RequestOutcome::Failed("Not every answer to " + who +
                                   " could be written: it is kept for the users not yet answered");
   }
-  if (!platform::DeleteFile(request.path(), error)) {
+  if (!request.Finish(failure)) {
     request.GiveBack();
-    return RequestOutcome::Failed("Cannot finish " + who + ", passed on already: cannot delete " +
-                                  request.path() + " - " + error.description);
+    return RequestOutcome::Failed("Cannot finish " + who + ", passed on already: " + failure);
   }
   if (stamp) delivered_.Forget(*stamp);
   return RequestOutcome::Done();

@@ -31,7 +31,7 @@ RequestOutcome cDiaryServer::FindData(const std::string& baseName, const cUser& 
   // that cannot start gets it back.
   TakenRequest request;
   std::string failure;
-  if (!overRequestLimit(baseName, failure)) request.Take(baseName, inProgress, failure);
+  if (!overRequestLimit(baseName, failure)) request.Take(baseName, failure, inProgress);
   if (!failure.empty()) {
     const std::string reason = "The request " + who + " could not be handed on as " + inProgress +
                                ": " + failure;
@@ -50,5 +50,8 @@ RequestOutcome cDiaryServer::FindData(const std::string& baseName, const cUser& 
     return RequestOutcome::Failed("FindData : could not start " + worker + " - " +
                                   oneLine(failure) + " - " + baseName + " waits for a later scan");
   }
+  // Handed on: only its ".OK" is left to delete. Should the server end
+  // before, the next start hands it on again.
+  request.Finish(failure);
   return RequestOutcome::Done();
 }

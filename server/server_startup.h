@@ -22,7 +22,8 @@ bool AnotherServerRuns();
 // Logs and tells, in one box, that another server runs here.
 void TellAnotherServerRuns();
 void LoadServerSettings();
-// Deletes the stale request and answer files in every user folder.
+// Gives back in every user folder what an end left taken up and not
+// finished, then deletes the stale request and answer files.
 void ClearUserRequestFiles();
 void RunIndexer();
 // Removes the temporary files that ended programs left in the data, backup

@@ -233,8 +233,7 @@ TEST_F(ConfinedTest, ASecondNameOfAFileOutsideIsLeftAlone) {
   EXPECT_FALSE(CopyFile(linked, folder / "copy", error));
   EXPECT_FALSE(CopyFile(Ann("plain.txt"), linked, error));
   EXPECT_FALSE(LinkOrCopyFile(Ann("plain.txt"), linked, error));
-  std::string claimed;
-  EXPECT_FALSE(ClaimFile(linked, claimed, error));
+  EXPECT_FALSE(RenameFileNoReplace(linked, Ann(".CHAT.TXT.OK.taken"), error));
   EXPECT_FALSE(UsableFileExists(linked));
   EXPECT_TRUE(UsableFileExists(Ann("plain.txt")));
   EXPECT_EQ(Snapshot(folder.path()), before);

@@ -863,26 +863,53 @@ TEST_F(FilesTest, SameContentComparesPieceByPiece) {
   EXPECT_TRUE(SameContent(Path("empty1"), Path("empty2")));
 }
 
-// A claimed file is out of every listing under a temporary name of ours, and
-// can be given its name back while the name is free.
-TEST_F(FilesTest, AClaimedFileIsOursUntilItIsGivenBack) {
-  Write("MESSAGE.TXT", "Bob\r\n");
-  IoError error;
-  std::string claimed;
-  ASSERT_TRUE(ClaimFile(Path("message.txt"), claimed, error)) << error.description;
-  EXPECT_EQ(detail::TempNameOwner(detail::BaseNameOf(claimed)), static_cast<long>(getpid()));
-  EXPECT_TRUE(ListFiles(root_).empty());
-  EXPECT_EQ(Read(claimed.substr(root_.size() + 1)), "Bob\r\n");
-  ASSERT_TRUE(UnclaimFile(claimed, Path("MESSAGE.TXT"), error)) << error.description;
-  EXPECT_EQ(RawNames(), std::vector<std::string>{"MESSAGE.TXT"});
+// renameat2 as an NFS client's file system answers it: the flag is refused.
+int RefusingNoReplace(int, const char*, int, const char*, unsigned) {
+  errno = EINVAL;
+  return -1;
+}
 
-  // A file of the name that came meanwhile is not replaced.
-  ASSERT_TRUE(ClaimFile(Path("MESSAGE.TXT"), claimed, error));
-  Write("MESSAGE.TXT", "newer");
-  EXPECT_FALSE(UnclaimFile(claimed, Path("MESSAGE.TXT"), error));
-  EXPECT_EQ(Read("MESSAGE.TXT"), "newer");
-  EXPECT_FALSE(ClaimFile(Path("missing.txt"), claimed, error));
-  EXPECT_EQ(error.code, ENOENT);
+// A rename that never replaces: the same where the file system refuses the
+// flag for it, through a link and an unlink; and a rename that a kill cut
+// short between the two (two names of one file) is completed.
+TEST_F(FilesTest, ARenameWithoutReplacingLeavesEveryOtherFileAlone) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    std::string from;
+    bool renamed;
+    int code;
+    std::vector<std::string> names;  // afterwards
+  } cases[] = {
+      {"to a free name, the source found in any case", [] {}, "message.txt", true, 0,
+       {".MESSAGE.TXT.taken"}},
+      {"to a name taken by a file", [this] { Write(".MESSAGE.TXT.taken", "newer"); },
+       "MESSAGE.TXT", false, EEXIST, {".MESSAGE.TXT.taken", "MESSAGE.TXT"}},
+      {"to a name taken by a folder", [this] { Write(".MESSAGE.TXT.taken/x", ""); },
+       "MESSAGE.TXT", false, EEXIST, {".MESSAGE.TXT.taken", "MESSAGE.TXT"}},
+      {"from a missing file", [] {}, "ADD.TXT", false, ENOENT, {"MESSAGE.TXT"}},
+      {"cut short between its link and its unlink",
+       [this] { fs::create_hard_link(Path("MESSAGE.TXT"), Path(".MESSAGE.TXT.taken")); },
+       "MESSAGE.TXT", true, 0, {".MESSAGE.TXT.taken"}},
+  };
+  for (detail::RenameAt2Call call : {detail::RenameAt2Call{nullptr}, &RefusingNoReplace}) {
+    detail::SetRenameAt2ForTests(call);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (call ? ", flag refused" : ""));
+      fs::remove_all(root_);
+      Write("MESSAGE.TXT", "Bob\r\n");
+      c.before();
+      IoError error;
+      EXPECT_EQ(RenameFileNoReplace(Path(c.from), Path(".MESSAGE.TXT.taken"), error), c.renamed);
+      EXPECT_EQ(error.code, c.code);
+      EXPECT_EQ(RawNames(), c.names);
+      if (c.renamed) {
+        EXPECT_EQ(Read(".MESSAGE.TXT.taken"), "Bob\r\n");
+        EXPECT_EQ(fs::hard_link_count(Path(".MESSAGE.TXT.taken")), 1u);
+      }
+    }
+  }
+  detail::SetRenameAt2ForTests(nullptr);
 }
 
 // ---- what the program's end stops ------------------------------------------------
