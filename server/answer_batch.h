@@ -34,7 +34,6 @@ class DeliveredAnswers {
   explicit DeliveredAnswers(PacedNames::Now now = PacedNames::Clock::now) : now_(std::move(now)) {}
   Delivered& For(const platform::FileStamp& request);
   void Forget(const platform::FileStamp& request);
-  std::size_t size() const { return kept_.size(); }
 
  private:
   using Key = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t>;

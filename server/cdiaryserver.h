@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "answer_batch.h"
 #include "failure_budget.h"
 #include "foundation/retry_pause.h"
 #include "foundation/server_settings.h"
@@ -18,8 +19,6 @@
 #include "search_workers.h"
 #include "server_window.h"
 #include "users/cuser.h"
-
-#include "answer_batch.h"
 
 class RequestTelling;
 

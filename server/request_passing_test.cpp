@@ -3,8 +3,8 @@
 
 #include <csignal>
 #include <filesystem>
-#include <optional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -537,18 +537,24 @@ ToBobAndCy RequestOfKind(Kind kind) {
   const std::string meeting = RecordLine(kClientText + "Bob, Cy");
   switch (kind) {
     case Kind::Change:
-      return {"_CHANGE_REQUEST.TXT", ChangeGroup(meeting, meeting), "_4CLIENT.CHANGE",
+      return {"_CHANGE_REQUEST.TXT",
+              ChangeGroup(meeting, meeting),
+              "_4CLIENT.CHANGE",
               "_4CLIENT.CHANGE.OK",
               "; CHANGE REQUEST BY Ann\r\nOLD " + meeting + "\r\nNEW " + meeting + "\r\n",
               "requested by Ann\r\n"};
     case Kind::Add:
-      return {"ADD.TXT", "Bob" + kSep + meeting + "\r\nCy" + kSep + meeting + "\r\n",
-              "_4CLIENT.ADD", "_4CLIENT.CHANGE.OK", "000" + meeting + "\r\n", "requested by Ann\r\n"};
+      return {"ADD.TXT",
+              "Bob" + kSep + meeting + "\r\nCy" + kSep + meeting + "\r\n",
+              "_4CLIENT.ADD",
+              "_4CLIENT.CHANGE.OK",
+              "000" + meeting + "\r\n",
+              "requested by Ann\r\n"};
     case Kind::Message:
       break;
   }
-  return {"MESSAGE.TXT", "Bob, Cy\r\nSubject\r\nHello\r\n", "_4CLIENT.MESSAGE",
-          "_4CLIENT.MESSAGE.OK", "Subject\r\nAnn\r\nHello\r\n", "done \r\n"};
+  return {"MESSAGE.TXT",         "Bob, Cy\r\nSubject\r\nHello\r\n", "_4CLIENT.MESSAGE",
+          "_4CLIENT.MESSAGE.OK", "Subject\r\nAnn\r\nHello\r\n",     "done \r\n"};
 }
 
 // A request whose answer to one user cannot be written is kept with its
@@ -634,8 +640,7 @@ TEST(RequestReading, ARequestOverItsLimitIsKeptWithoutBeingTakenUp) {
       content += std::string(static_cast<std::size_t>(size) - content.size(), '\n');
       const std::string file = office.Put("Ann", request.name, content);
       WriteFile(file + ".OK", "");
-      const RequestOutcome outcome =
-          office.install.server.ProcessRequest(file + ".OK", office.ann);
+      const RequestOutcome outcome = office.install.server.ProcessRequest(file + ".OK", office.ann);
       const bool passed = outcome.done();
       EXPECT_EQ(passed, size <= kLargestRequestFile);
       EXPECT_EQ(Exists(file) && Exists(file + ".OK"), !passed);

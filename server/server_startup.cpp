@@ -168,11 +168,11 @@ void ClearUserRequestFiles() {
     }
   }
   if (told > 0)
-    programLog().log("Taken up and not finished when the server ended: " +
-                         std::to_string(taken.requests) + " requests given back, " +
-                         std::to_string(taken.confirmations) + " .OK files given back, " +
-                         std::to_string(taken.cleared) + " searches cleared",
-                     0);
+    programLog().log(
+        "Taken up and not finished when the server ended: " + std::to_string(taken.requests) +
+            " requests given back, " + std::to_string(taken.confirmations) +
+            " .OK files given back, " + std::to_string(taken.cleared) + " searches cleared",
+        0);
 }
 
 void RemoveLeftoverTempFiles() {

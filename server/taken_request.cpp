@@ -127,8 +127,8 @@ bool TakenRequest::Take(const std::string& baseName, std::string& failure,
   const std::string folder = GetFolderFromPath(baseName);
   const std::string name = GetFileNameFromPath(baseName);
   if (name.size() > kLongestTakenName) {
-    failure = "its name is too long to take it up - " +
-              platform::MakeIoError(ENAMETOOLONG).description;
+    failure =
+        "its name is too long to take it up - " + platform::MakeIoError(ENAMETOOLONG).description;
     return false;
   }
   confirmation_ = takenConfirmation(folder, name);
@@ -148,11 +148,14 @@ bool TakenRequest::Take(const std::string& baseName, std::string& failure,
   failure = "cannot take it up - " + error.description;
   // Its ".OK" goes back only while it is there: alone, the ".OK" could
   // confirm the client's next file of that name before that file is whole.
-  platform::IoError ignored;
-  if (!platform::UsableFileExists(baseName))
-    platform::DeleteFile(confirmation_, ignored);
-  else if (!platform::RenameFileNoReplace(confirmation_, baseName + ".OK", error))
-    programLog().log("Cannot give " + baseName + " its .OK back - " + error.description +
+  const bool stillThere = platform::UsableFileExists(baseName);
+  platform::IoError back;
+  if (stillThere && platform::RenameFileNoReplace(confirmation_, baseName + ".OK", back))
+    return false;
+  if (!stillThere || back.code == EEXIST)  // or the client has put a new one there
+    platform::DeleteFile(confirmation_, back);
+  else
+    programLog().log("Cannot give " + baseName + " its .OK back - " + back.description +
                          " - the next start gives it back",
                      0);
   return false;
@@ -174,11 +177,9 @@ bool TakenRequest::Finish(std::string& failure) {
 
 void TakenRequest::GiveBack() {
   std::string to, failure;
-  if (!giveBack(GetFolderFromPath(baseName_), GetFileNameFromPath(baseName_), taken_, to,
-                failure))
-    programLog().log("Cannot give " + baseName_ + " back - " + failure +
-                         " - the next start gives it back",
-                     0);
+  if (!giveBack(GetFolderFromPath(baseName_), GetFileNameFromPath(baseName_), taken_, to, failure))
+    programLog().log(
+        "Cannot give " + baseName_ + " back - " + failure + " - the next start gives it back", 0);
   else if (to != baseName_)
     programLog().log(baseName_ + " is given back as " + to +
                          ": its client has put another file under its name meanwhile",

@@ -2,6 +2,8 @@
 // it back, or giving back at its start what the last one left: no request is
 // lost or left without its ".OK", and no ".OK" is left beside a file it was
 // not written for.
+#include "server/taken_request.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 #include "platform/files_internal.h"
 #include "server/server_startup.h"
 #include "server/server_test_support.h"
-#include "server/taken_request.h"
 
 namespace {
 
@@ -181,9 +182,11 @@ TEST_F(TakenRequestTest, AKilledServerLosesNoMessageAndLeavesNoFalseConfirmation
 TEST_F(TakenRequestTest, ASearchCutShortIsHandedOnAgainOrCleared) {
   install.StandIn("Gatherer");  // it leaves the in-progress file where it is
   const std::string criteria = "[search]\r\ndetail=lunch\r\n";
+  std::size_t workersStarted = 0;
   for (const char* request : {"FIND.7", "REQUEST.TXT"}) {
-    for (const auto& handled : {std::optional<Step>{}, std::optional{Step::ConfirmationTaken},
-                                std::optional{Step::RequestTaken}, std::optional{Step::Finishing}}) {
+    for (const auto& handled :
+         {std::optional<Step>{}, std::optional{Step::ConfirmationTaken},
+          std::optional{Step::RequestTaken}, std::optional{Step::Finishing}}) {
       SCOPED_TRACE(std::string(request) + " killed when " + Name(handled));
       for (const auto& entry : fs::directory_iterator(install.UserFile("Ann", "")))
         fs::remove(entry.path());
@@ -191,6 +194,9 @@ TEST_F(TakenRequestTest, ASearchCutShortIsHandedOnAgainOrCleared) {
       WriteFile(file, criteria);
       WriteFile(file + ".OK", "");
       RunKilledAt(handled, [&] { install.server.ProcessRequest(file + ".OK", ann); });
+      // A worker started is let run to its end while its installation is there.
+      if (!handled || *handled == Step::Finishing)
+        EXPECT_EQ(install.Calls("Gatherer", ++workersStarted).size(), workersStarted);
       const bool inProgress = Exists(file + "_IN_PROGRESS");
       install.log.lines.clear();
       Restart();
@@ -199,8 +205,9 @@ TEST_F(TakenRequestTest, ASearchCutShortIsHandedOnAgainOrCleared) {
       if (std::string(request) == "FIND.7") expected = {{"FIND.7", criteria}, {"FIND.7.OK", ""}};
       EXPECT_EQ(AnnsFolder(), expected) << Told(AnnsFolder());
       if (std::string(request) == "REQUEST.TXT" && inProgress) {
-        EXPECT_TRUE(install.log.contains(file + "_IN_PROGRESS - a search cut short when the server "
-                                                "ended - is cleared, as REQUEST.TXT is at every start"));
+        EXPECT_TRUE(install.log.contains(file +
+                                         "_IN_PROGRESS - a search cut short when the server "
+                                         "ended - is cleared, as REQUEST.TXT is at every start"));
       }
     }
   }
@@ -218,7 +225,9 @@ TEST_F(TakenRequestTest, ATakenConfirmationGoesBackOnlyBesideTheFileItConfirmed)
     std::function<void()> meanwhile;
     std::map<std::string, std::string> after;  // Ann's folder after the start
   } cases[] = {
-      {"killed with its .OK taken", Step::ConfirmationTaken, [] {},
+      {"killed with its .OK taken",
+       Step::ConfirmationTaken,
+       [] {},
        {{"MESSAGE.TXT", message}, {"MESSAGE.TXT.OK", ""}}},
       {"the request rewritten since",
        Step::ConfirmationTaken,
@@ -228,8 +237,10 @@ TEST_F(TakenRequestTest, ATakenConfirmationGoesBackOnlyBesideTheFileItConfirmed)
                              fs::file_time_type::clock::now() + std::chrono::seconds(2));
        },
        {{"MESSAGE.TXT", "Bob\r\nhalf"}}},
-      {"the request deleted since", Step::ConfirmationTaken,
-       [&] { fs::remove(Anns("MESSAGE.TXT")); }, {}},
+      {"the request deleted since",
+       Step::ConfirmationTaken,
+       [&] { fs::remove(Anns("MESSAGE.TXT")); },
+       {}},
       {"the .OK under both names",
        std::nullopt,
        [&] {
@@ -256,6 +267,44 @@ TEST_F(TakenRequestTest, ATakenConfirmationGoesBackOnlyBesideTheFileItConfirmed)
     EXPECT_EQ(AnnsFolder(), c.after) << Told(AnnsFolder());
     for (const auto& [name, content] : AnnsFolder())
       EXPECT_EQ(fs::hard_link_count(Anns(name)), 1u) << name;
+  }
+}
+
+// A take that fails after its ".OK" was taken puts the ".OK" back only while
+// its request is still there: alone, it would confirm the client's next file
+// of that name before that file is whole.
+TEST_F(TakenRequestTest, AFailedTakeGivesTheConfirmationBackOnlyBesideItsRequest) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // Ann's, before the take
+    std::string folder;              // where the request would go: a folder is there
+    std::string handedOn;
+    std::map<std::string, std::string> after;
+  } cases[] = {
+      {"the request gone meanwhile", {"MESSAGE.TXT.OK"}, "", "", {}},
+      {"its hidden name taken",
+       {"MESSAGE.TXT", "MESSAGE.TXT.OK"},
+       ".MESSAGE.TXT.taken",
+       "",
+       {{"MESSAGE.TXT", "x"}, {"MESSAGE.TXT.OK", "x"}, {".MESSAGE.TXT.taken", ""}}},
+      {"a search whose in-progress name is a folder",
+       {"FIND.1", "FIND.1.OK"},
+       "FIND.1_IN_PROGRESS",
+       "FIND.1_IN_PROGRESS",
+       {{"FIND.1", "x"}, {"FIND.1.OK", "x"}, {"FIND.1_IN_PROGRESS", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(install.UserFile("Ann", "")))
+      fs::remove_all(entry.path());
+    for (const std::string& file : c.files) WriteFile(Anns(file), "x");
+    if (!c.folder.empty()) fs::create_directory(Anns(c.folder));
+    const std::string request = c.files.size() == 1 ? "MESSAGE.TXT" : c.files[0];
+    TakenRequest taken;
+    std::string failure;
+    EXPECT_FALSE(taken.Take(Anns(request), failure, c.handedOn.empty() ? "" : Anns(c.handedOn)));
+    EXPECT_NE(failure, "");
+    EXPECT_EQ(AnnsFolder(), c.after) << Told(AnnsFolder());
   }
 }
 

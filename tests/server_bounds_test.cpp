@@ -417,8 +417,7 @@ TEST_F(BoundsTest, AnAnswerThatDoesNotFitWaitsWholeForRoom) {
          ASSERT_EQ(prlimit(install.pid(), RLIMIT_FSIZE, &own, nullptr), 0);
        },
        earlier + message},
-      {"Bob's answers at their limit, not collected", "MESSAGE.TXT",
-       BobsFile("_4CLIENT.MESSAGE"),
+      {"Bob's answers at their limit, not collected", "MESSAGE.TXT", BobsFile("_4CLIENT.MESSAGE"),
        [&] { MakeSparse(BobsFile("_4CLIENT.MESSAGE"), "", platform::kLargestClientFile); },
        [&] { return install.StartRunning(); }, [&] { fs::remove(BobsFile("_4CLIENT.MESSAGE")); },
        message},
@@ -457,8 +456,9 @@ TEST_F(BoundsTest, AnAnswerThatDoesNotFitWaitsWholeForRoom) {
         << "not answered whole once there was room; it ends in: "
         << ReadFile(c.full).substr(std::min<std::size_t>(ReadFile(c.full).size(), earlier.size()));
     // (A ping's .OK is its answer.)
-    EXPECT_TRUE(WaitUntil([&] { return !Exists(sent) && (c.request.empty() || !Exists(sent + ".OK")); }))
-        << "the request was not finished";
+    EXPECT_TRUE(WaitUntil([&] {
+      return !Exists(sent) && (c.request.empty() || !Exists(sent + ".OK"));
+    })) << "the request was not finished";
     if (!c.request.empty()) {
       EXPECT_EQ(ReadFile(install.UserFile("Cy", "_4CLIENT.MESSAGE")), message)
           << "Cy was answered twice";

@@ -186,9 +186,9 @@ TEST(ServerFaultsTest, ARequestTakenUpJustBeforeAKillIsHandledAfterTheRestart) {
   const std::string meeting = RecordLine("Meeting with:      Ann, Bob", "Lunch");
   struct Case {
     const char* what;
-    std::string name;     // Ann's request
+    std::string name;  // Ann's request
     std::string content;
-    std::string renamedTo;  // the end of the name after which the server is killed
+    std::string renamedTo;   // the end of the name after which the server is killed
     std::string answerFile;  // Bob's, or the search worker's calls
     std::string answer;
   } cases[] = {
@@ -200,7 +200,8 @@ TEST(ServerFaultsTest, ARequestTakenUpJustBeforeAKillIsHandledAfterTheRestart) {
        ".ADD.TXT.taken", "_4CLIENT.ADD", "000" + meeting + "\r\n"},
       {"a change, once taken up", "_CHANGE_REQUEST.TXT",
        ";\r\nOLD " + meeting + "\r\nNEW " + meeting + "\r\n", "._CHANGE_REQUEST.TXT.taken",
-       "_4CLIENT.CHANGE", "; CHANGE REQUEST BY Ann\r\nOLD " + meeting + "\r\nNEW " + meeting + "\r\n"},
+       "_4CLIENT.CHANGE",
+       "; CHANGE REQUEST BY Ann\r\nOLD " + meeting + "\r\nNEW " + meeting + "\r\n"},
       {"a search, once handed on", "FIND.1", "[search]\r\ndetail=lunch\r\n", "FIND.1_IN_PROGRESS",
        "", ""},
   };

@@ -881,16 +881,31 @@ TEST_F(FilesTest, ARenameWithoutReplacingLeavesEveryOtherFileAlone) {
     int code;
     std::vector<std::string> names;  // afterwards
   } cases[] = {
-      {"to a free name, the source found in any case", [] {}, "message.txt", true, 0,
+      {"to a free name, the source found in any case",
+       [] {},
+       "message.txt",
+       true,
+       0,
        {".MESSAGE.TXT.taken"}},
-      {"to a name taken by a file", [this] { Write(".MESSAGE.TXT.taken", "newer"); },
-       "MESSAGE.TXT", false, EEXIST, {".MESSAGE.TXT.taken", "MESSAGE.TXT"}},
-      {"to a name taken by a folder", [this] { Write(".MESSAGE.TXT.taken/x", ""); },
-       "MESSAGE.TXT", false, EEXIST, {".MESSAGE.TXT.taken", "MESSAGE.TXT"}},
+      {"to a name taken by a file",
+       [this] { Write(".MESSAGE.TXT.taken", "newer"); },
+       "MESSAGE.TXT",
+       false,
+       EEXIST,
+       {".MESSAGE.TXT.taken", "MESSAGE.TXT"}},
+      {"to a name taken by a folder",
+       [this] { Write(".MESSAGE.TXT.taken/x", ""); },
+       "MESSAGE.TXT",
+       false,
+       EEXIST,
+       {".MESSAGE.TXT.taken", "MESSAGE.TXT"}},
       {"from a missing file", [] {}, "ADD.TXT", false, ENOENT, {"MESSAGE.TXT"}},
       {"cut short between its link and its unlink",
        [this] { fs::create_hard_link(Path("MESSAGE.TXT"), Path(".MESSAGE.TXT.taken")); },
-       "MESSAGE.TXT", true, 0, {".MESSAGE.TXT.taken"}},
+       "MESSAGE.TXT",
+       true,
+       0,
+       {".MESSAGE.TXT.taken"}},
   };
   for (detail::RenameAt2Call call : {detail::RenameAt2Call{nullptr}, &RefusingNoReplace}) {
     detail::SetRenameAt2ForTests(call);

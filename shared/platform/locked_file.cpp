@@ -385,9 +385,8 @@ bool DeleteFile(const std::string& path, IoError& error) {
   Place place;
   int code = place.Reach(path);
   if (code == 0)
-    code = WithNameHeld(place, [&] {
-      return unlinkat(place.folder(), place.name(), 0) == 0 ? 0 : errno;
-    });
+    code = WithNameHeld(place,
+                        [&] { return unlinkat(place.folder(), place.name(), 0) == 0 ? 0 : errno; });
   if (code == 0) return true;
   error = MakeIoError(code, place.path());
   return false;
@@ -402,8 +401,8 @@ bool RenameFile(const std::string& from, const std::string& to, IoError& error) 
     code = UsableFileCode(st, target.confined());
   if (code == 0)
     code = WithNameHeld(source, [&] {
-      return renameat(source.folder(), source.name(), target.folder(), target.name()) == 0 ? 0
-                                                                                         : errno;
+      const int renamed = renameat(source.folder(), source.name(), target.folder(), target.name());
+      return renamed == 0 ? 0 : errno;
     });
   if (code == 0) return true;
   error = MakeIoError(code, source.path());
