@@ -846,7 +846,7 @@ TEST_F(LineReaderTest, ALineOverTheLimitIsAReadError) {
   EXPECT_EQ(error.description, "Line too long");
 }
 
-// ---- comparing and claiming -----------------------------------------------------
+// ---- comparing and renaming -----------------------------------------------------
 
 TEST_F(FilesTest, SameContentComparesPieceByPiece) {
   const std::string big(300000, 'x');
@@ -925,6 +925,17 @@ TEST_F(FilesTest, ARenameWithoutReplacingLeavesEveryOtherFileAlone) {
     }
   }
   detail::SetRenameAt2ForTests(nullptr);
+
+  // A file that another of our programs holds keeps its name, as it would
+  // on a delete.
+  fs::remove_all(root_);
+  Write("MESSAGE.TXT", "Bob\r\n");
+  IoError error;
+  LockedFile holder;
+  ASSERT_TRUE(holder.Open(Path("MESSAGE.TXT"), OpenMode::Read, error));
+  EXPECT_FALSE(RenameFileNoReplace(Path("MESSAGE.TXT"), Path(".MESSAGE.TXT.taken"), error));
+  EXPECT_EQ(error.code, EBUSY);
+  EXPECT_EQ(RawNames(), std::vector<std::string>{"MESSAGE.TXT"});
 }
 
 // ---- what the program's end stops ------------------------------------------------
