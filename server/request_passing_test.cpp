@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -17,6 +15,7 @@
 namespace {
 
 using testing_support::Exists;
+using testing_support::FullDisk;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
@@ -503,29 +502,6 @@ TEST(RequestReading, ARequestHeldByAnotherProgramIsKeptForALaterScan) {
 }
 
 // ---- answers that cannot all be written ---------------------------------------
-
-// This process's file size limit while it lives, SIGXFSZ ignored: a write
-// past it fails as a write to a full disk does.
-class FullDisk {
- public:
-  explicit FullDisk(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FullDisk() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  FullDisk(const FullDisk&) = delete;
-  FullDisk& operator=(const FullDisk&) = delete;
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_ = SIG_DFL;
-};
 
 // A request to Bob and Cy: its name, content, and the answer and
 // confirmation files it writes.

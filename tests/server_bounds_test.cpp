@@ -401,7 +401,8 @@ TEST_F(BoundsTest, AnAnswerThatDoesNotFitWaitsWholeForRoom) {
        [&] { WriteFile(BobsFile("_4CLIENT.MESSAGE"), earlier); },
        [&] {
          // The limit is the test's own while the server is started, and so
-         // the server's; it must fail the write, not end the server.
+         // the server's; the server itself must make it fail the write (it
+         // ignores SIGXFSZ), not end.
          rlimit old{};
          getrlimit(RLIMIT_FSIZE, &old);
          rlimit limited = old;
@@ -411,11 +412,7 @@ TEST_F(BoundsTest, AnAnswerThatDoesNotFitWaitsWholeForRoom) {
          setrlimit(RLIMIT_FSIZE, &old);
          return started;
        },
-       [&] {
-         rlimit own{};
-         getrlimit(RLIMIT_FSIZE, &own);
-         ASSERT_EQ(prlimit(install.pid(), RLIMIT_FSIZE, &own, nullptr), 0);
-       },
+       [&] { ASSERT_TRUE(testing_support::FullDisk::Lift(install.pid())); },
        earlier + message},
       {"Bob's answers at their limit, not collected", "MESSAGE.TXT", BobsFile("_4CLIENT.MESSAGE"),
        [&] { MakeSparse(BobsFile("_4CLIENT.MESSAGE"), "", platform::kLargestClientFile); },
