@@ -412,8 +412,7 @@ TEST_F(BoundsTest, AnAnswerThatDoesNotFitWaitsWholeForRoom) {
          setrlimit(RLIMIT_FSIZE, &old);
          return started;
        },
-       [&] { ASSERT_TRUE(testing_support::FullDisk::Lift(install.pid())); },
-       earlier + message},
+       [&] { ASSERT_TRUE(testing_support::FullDisk::Lift(install.pid())); }, earlier + message},
       {"Bob's answers at their limit, not collected", "MESSAGE.TXT", BobsFile("_4CLIENT.MESSAGE"),
        [&] { MakeSparse(BobsFile("_4CLIENT.MESSAGE"), "", platform::kLargestClientFile); },
        [&] { return install.StartRunning(); }, [&] { fs::remove(BobsFile("_4CLIENT.MESSAGE")); },
