@@ -364,36 +364,9 @@ TEST_F(GathererProgramTest, PathsInOneUserFolderOrTheProgramFolderAreSearched) {
   }
 }
 
-// The limit on file sizes of the programs started while it lives: a disk
-// that is full for them, until it is lifted. SIGXFSZ is ignored, and stays
-// so in them, so that a write past the limit fails as on a full disk rather
-// than ending the program.
-class FullDisk {
- public:
-  explicit FullDisk(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FullDisk() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  FullDisk(const FullDisk&) = delete;
-  FullDisk& operator=(const FullDisk&) = delete;
-
-  // Gives a program started meanwhile the room of the test again.
-  static bool Lift(pid_t started) {
-    rlimit own{};
-    return getrlimit(RLIMIT_FSIZE, &own) == 0 && prlimit(started, RLIMIT_FSIZE, &own, nullptr) == 0;
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_ = SIG_DFL;
-};
+// A disk that is full for the programs started meanwhile; SIGXFSZ stays
+// ignored in them too.
+using testing_support::FullDisk;
 
 // Searches whose results cannot be written: the worker waits with them
 // instead of answering them as empty.

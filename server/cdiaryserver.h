@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "answer_batch.h"
 #include "failure_budget.h"
 #include "foundation/retry_pause.h"
 #include "foundation/server_settings.h"
@@ -19,7 +20,6 @@
 #include "server_window.h"
 #include "users/cuser.h"
 
-class AnswerBatch;
 class RequestTelling;
 
 // The largest request (a meeting, change, message or search request) that a
@@ -27,6 +27,8 @@ class RequestTelling;
 // again later, never passed on. Data files may be as large as the file layer
 // reads from a user folder at all (platform::kLargestClientFile).
 inline constexpr std::int64_t kLargestRequestFile = std::int64_t{1} << 20;
+// True, with the reason, for a request over that limit: it is not taken up.
+bool overRequestLimit(const std::string& requestFile, std::string& failure);
 
 // What became of one listed file: done (or nothing to do), waiting (for its
 // ".OK", or for its turn), or failed, with the one line that tells of this
@@ -86,25 +88,29 @@ class cDiaryServer {
     told_ = PacedNames(now);
     budget_ = FailureBudget(now);
     workers_.clock(now);
+    delivered_ = DeliveredAnswers(now);
   }
   const std::string& lockFilePath() const { return lockFilePath_; }
 
   // Passes a confirmed meeting (kind "ADD"), change ("_CHANGE_REQUEST") or
-  // message ("MESSAGE") request on: claims it, reads it (up to
-  // kLargestRequestFile), deletes its ".OK", hands it to its handler and
-  // deletes it. One that cannot be claimed, read or unconfirmed is kept, and
-  // nothing of it is passed on.
+  // message ("MESSAGE") request on: takes it up with its ".OK", reads it (up
+  // to kLargestRequestFile), hands it to its handler and deletes it, then its
+  // ".OK". One that cannot be taken up or read is kept, and nothing of it is
+  // passed on; one whose answers could not all be written is given back, and
+  // passed on again later to the users not yet answered.
   RequestOutcome PassOn(const std::string& kind, const std::string& requestFile,
                         const cUser& sender);
-  // The handlers, with the request's name (for the log) and content.
-  void ReadChangeRequest(const std::string& requestFile, const std::string& content,
-                         const cUser& sender);
+  // The handlers, with the request's name (for the log) and content: true
+  // when every answer is written. delivered says who is answered already
+  // and gets who is answered now.
+  bool ReadChangeRequest(const std::string& requestFile, const std::string& content,
+                         const cUser& sender, Delivered& delivered);
   void ProcessChangeRequest(const DiaryEvent& oldRecord, const DiaryEvent& newRecord,
                             const cUser& sender);
-  void ProcessAddRequest(const std::string& requestFile, const std::string& content,
-                         const cUser& sender);
-  void ProcessMessageRequest(const std::string& requestFile, const std::string& content,
-                             const cUser& sender);
+  bool ProcessAddRequest(const std::string& requestFile, const std::string& content,
+                         const cUser& sender, Delivered& delivered);
+  bool ProcessMessageRequest(const std::string& requestFile, const std::string& content,
+                             const cUser& sender, Delivered& delivered);
   // Whether a search of the user may be handed to a worker now; otherwise
   // it waits for its turn.
   bool SearchMayStart(const cUser& user) { return workers_.MayStart(user.DisplayName); }
@@ -159,6 +165,8 @@ class cDiaryServer {
   PacedNames told_;
   // All of those together, within a few lines and boxes a pause.
   FailureBudget budget_;
+  // Who has been answered of each request that waits to be passed on again.
+  DeliveredAnswers delivered_;
   SearchWorkers workers_;
   std::function<void(SaveStep)> saveStep_;
   bool toldNoUsersFolder_ = false;

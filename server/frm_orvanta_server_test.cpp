@@ -441,6 +441,9 @@ TEST_P(ServerWindowPauseTest, LeavesTheSearchesRunningAndTheirResultsArrive) {
   GetParam().pause(*window, install);
   EXPECT_TRUE(testing_support::ProcessRuns(worker)) << "the pause ended the search";
   EXPECT_EQ(gDiaryServer->SearchesRunning(), 1u) << "the search is no longer known";
+  // Its request stays the worker's: only a start gives back what an end left.
+  EXPECT_TRUE(Exists(install.UserFile("Ann", "FIND.1_IN_PROGRESS")));
+  EXPECT_FALSE(Exists(install.UserFile("Ann", "FIND.1.OK"))) << "the pause handed it on again";
   WriteFile(release, "");
   const std::string confirmation = install.UserFile("Ann", "RESULTS.TXT.OK");
   EXPECT_TRUE(testing_support::WaitUntil([&] { return ReadFile(confirmation) == "Whew\r\n"; }))

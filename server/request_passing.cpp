@@ -4,6 +4,9 @@
 //
 // A user name read from a request becomes part of a path only when it is one
 // plain name; any other is an unknown user, and no file is touched for it.
+#include <cerrno>
+#include <optional>
+
 #include "answer_batch.h"
 #include "cdiaryserver.h"
 #include "foundation/clsarray.h"
@@ -53,13 +56,15 @@ void logUnknownInvitee(const std::string& userName) {
 }  // namespace
 
 // What one request has to tell, line by line: a request that names ten
-// thousand meetings or unknown users does not write as many lines.
+// thousand meetings or unknown users does not write as many lines, and one
+// passed on again after a failure tells nothing again.
 class RequestTelling {
  public:
   static constexpr int kTold = 50;
-  explicit RequestTelling(std::string requestFile) : requestFile_(std::move(requestFile)) {}
+  RequestTelling(std::string requestFile, bool again)
+      : requestFile_(std::move(requestFile)), told_(again ? kTold : 0), again_(again) {}
   ~RequestTelling() {
-    if (untold_ > 0)
+    if (untold_ > 0 && !again_)
       programLog().log(std::to_string(untold_) + " more things to tell of " + requestFile_ +
                            ", not logged one by one",
                        0);
@@ -79,17 +84,28 @@ class RequestTelling {
  private:
   std::string requestFile_;
   int told_ = 0;
+  bool again_ = false;
   long untold_ = 0;
 };
+
+bool overRequestLimit(const std::string& requestFile, std::string& failure) {
+  if (platform::FileSize(requestFile) <= kLargestRequestFile) return false;
+  failure = platform::MakeIoError(EFBIG).description;
+  return true;
+}
 
 RequestOutcome cDiaryServer::PassOn(const std::string& kind, const std::string& requestFile,
                                     const cUser& sender) {
   const std::string who = requestFile + " of " + sender.DisplayName;
-  // Taken out of the client's hands first, so that it is passed on once at
-  // most, whatever fails afterwards.
-  TakenRequest request;
+  // One over its limit is not even taken up: given back at every pause, it
+  // would lose its name whenever the client wrote its next request meanwhile.
   std::string failure;
-  if (!request.Take(requestFile, "", failure))
+  if (overRequestLimit(requestFile, failure))
+    return RequestOutcome::Failed("Cannot read " + who + " - " + failure);
+  // Taken out of the client's hands first, so that it is passed on once at
+  // most, and given back whenever it cannot be passed on whole.
+  TakenRequest request;
+  if (!request.Take(requestFile, failure))
     return RequestOutcome::Failed("Cannot pass on " + who + ": " + failure);
   std::string content;
   platform::IoError error;
@@ -97,28 +113,40 @@ RequestOutcome cDiaryServer::PassOn(const std::string& kind, const std::string& 
     request.GiveBack();
     return RequestOutcome::Failed("Cannot read " + who + " - " + error.description);
   }
+  // The users it reached before are remembered while it waits, so that
+  // passing it on again answers only the others.
+  const std::optional<platform::FileStamp> stamp = platform::ReadFileStamp(request.path());
+  Delivered unremembered;
+  Delivered& delivered = stamp ? delivered_.For(*stamp) : unremembered;
+  bool whole;
   if (kind == "MESSAGE") {
-    ProcessMessageRequest(requestFile, content, sender);
+    whole = ProcessMessageRequest(requestFile, content, sender, delivered);
   } else {
-    if (kind == "ADD")
-      ProcessAddRequest(requestFile, content, sender);
-    else
-      ReadChangeRequest(requestFile, content, sender);
-    programLog().log("ProcessRequests - about to kill " + requestFile + ".OK and " + requestFile,
-                     1);
+    whole = kind == "ADD" ? ProcessAddRequest(requestFile, content, sender, delivered)
+                          : ReadChangeRequest(requestFile, content, sender, delivered);
+    if (whole)
+      programLog().log("ProcessRequests - about to kill " + requestFile + ".OK and " + requestFile,
+                       1);
   }
-  if (!platform::DeleteFile(request.path(), error) && told_.Due(request.path()))
-    budget_.Log(request.path(), sender.DisplayName,
-                "Cannot delete " + request.path() + ", passed on already - " + error.description);
+  if (!whole) {
+    request.GiveBack();
+    return RequestOutcome::Failed("Not every answer to " + who +
+                                  " could be written: it is kept for the users not yet answered");
+  }
+  if (!request.Finish(failure)) {
+    request.GiveBack();
+    return RequestOutcome::Failed("Cannot finish " + who + ", passed on already: " + failure);
+  }
+  if (stamp) delivered_.Forget(*stamp);
   return RequestOutcome::Done();
 }
 
-void cDiaryServer::ReadChangeRequest(const std::string& requestFile, const std::string& content,
-                                     const cUser& sender) {
+bool cDiaryServer::ReadChangeRequest(const std::string& requestFile, const std::string& content,
+                                     const cUser& sender, Delivered& delivered) {
   // Groups of three lines: a ";" header, "OLD " record, "NEW " record. A broken
   // group is dropped and reading goes on, so later groups still count.
   AnswerBatch answers(kChange);
-  RequestTelling telling(requestFile);
+  RequestTelling telling(requestFile, delivered.again);
   RequestLines request(content);
   std::string line;
   while (request.Next(line)) {
@@ -147,15 +175,16 @@ void cDiaryServer::ReadChangeRequest(const std::string& requestFile, const std::
     ParseDiaryEventLine(line.substr(4), newRecord);
     notifyAttendees(oldRecord, newRecord, sender, answers, telling);
   }
-  answers.Write(told_, budget_);
+  return answers.Write(told_, budget_, delivered);
 }
 
 void cDiaryServer::ProcessChangeRequest(const DiaryEvent& oldRecord, const DiaryEvent& newRecord,
                                         const cUser& sender) {
   AnswerBatch answers(kChange);
-  RequestTelling telling("a meeting change of " + sender.DisplayName);
+  RequestTelling telling("a meeting change of " + sender.DisplayName, false);
   notifyAttendees(oldRecord, newRecord, sender, answers, telling);
-  answers.Write(told_, budget_);
+  Delivered delivered;
+  answers.Write(told_, budget_, delivered);
 }
 
 void cDiaryServer::notifyAttendees(const DiaryEvent& oldRecord, const DiaryEvent& newRecord,
@@ -193,12 +222,12 @@ void cDiaryServer::notifyAttendees(const DiaryEvent& oldRecord, const DiaryEvent
                    0);
 }
 
-void cDiaryServer::ProcessAddRequest(const std::string& requestFile, const std::string& content,
-                                     const cUser& sender) {
+bool cDiaryServer::ProcessAddRequest(const std::string& requestFile, const std::string& content,
+                                     const cUser& sender, Delivered& delivered) {
   // One invitation a line: the invited user's name, character 31, the record
   // line, which is passed on as it is.
   AnswerBatch answers(kInvitation);
-  RequestTelling telling(requestFile);
+  RequestTelling telling(requestFile, delivered.again);
   RequestLines request(content);
   std::string line;
   while (request.Next(line)) {
@@ -215,11 +244,11 @@ void cDiaryServer::ProcessAddRequest(const std::string& requestFile, const std::
         telling.Tell())
       logUnknownInvitee(invitee);
   }
-  answers.Write(told_, budget_);
+  return answers.Write(told_, budget_, delivered);
 }
 
-void cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const std::string& content,
-                                         const cUser& sender) {
+bool cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const std::string& content,
+                                         const cUser& sender, Delivered& delivered) {
   // Recipients, a first line passed on as it is, the message text.
   RequestLines request(content);
   std::string recipients, heading, text;
@@ -227,10 +256,10 @@ void cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const s
     request.Next(heading);
     request.Next(text);
   }
-  if (Trim(recipients).empty() || Trim(text).empty()) return;
+  if (Trim(recipients).empty() || Trim(text).empty()) return true;
 
   AnswerBatch answers(kMessage);
-  RequestTelling telling(requestFile);
+  RequestTelling telling(requestFile, delivered.again);
   const std::size_t message =
       answers.AddAnswer(heading + "\r\n" + sender.DisplayName + "\r\n" + text);
   clsArray names;
@@ -243,9 +272,11 @@ void cDiaryServer::ProcessMessageRequest(const std::string& requestFile, const s
     if (!answers.Address(name, message, "done ") && telling.Tell())
       programLog().log("ERROR - user sent message to dummy user '" + name + "'", 0);
   }
-  answers.Write(told_, budget_);
+  // Logged as sent once it has reached every recipient.
+  if (!answers.Write(told_, budget_, delivered)) return false;
   programLog().pimlog(
       inProgramFolder("client_msg.log"),
       heading + " ; " + sender.DisplayName + " ; sent message to " + lastName + " ; " + text, 3, 0,
       "");
+  return true;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 namespace {
 
 using testing_support::Exists;
+using testing_support::FullDisk;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
@@ -496,6 +498,134 @@ TEST(RequestReading, ARequestHeldByAnotherProgramIsKeptForALaterScan) {
     writer.Close();
     EXPECT_TRUE(handle());
     EXPECT_TRUE(office.Has("Bob", answer));
+  }
+}
+
+// ---- answers that cannot all be written ---------------------------------------
+
+// A request to Bob and Cy: its name, content, and the answer and
+// confirmation files it writes.
+struct ToBobAndCy {
+  std::string name, content, answerFile, confirmationFile, answer, confirmation;
+};
+
+ToBobAndCy RequestOfKind(Kind kind) {
+  const std::string meeting = RecordLine(kClientText + "Bob, Cy");
+  switch (kind) {
+    case Kind::Change:
+      return {"_CHANGE_REQUEST.TXT",
+              ChangeGroup(meeting, meeting),
+              "_4CLIENT.CHANGE",
+              "_4CLIENT.CHANGE.OK",
+              "; CHANGE REQUEST BY Ann\r\nOLD " + meeting + "\r\nNEW " + meeting + "\r\n",
+              "requested by Ann\r\n"};
+    case Kind::Add:
+      return {"ADD.TXT",
+              "Bob" + kSep + meeting + "\r\nCy" + kSep + meeting + "\r\n",
+              "_4CLIENT.ADD",
+              "_4CLIENT.CHANGE.OK",
+              "000" + meeting + "\r\n",
+              "requested by Ann\r\n"};
+    case Kind::Message:
+      break;
+  }
+  return {"MESSAGE.TXT",         "Bob, Cy\r\nSubject\r\nHello\r\n", "_4CLIENT.MESSAGE",
+          "_4CLIENT.MESSAGE.OK", "Subject\r\nAnn\r\nHello\r\n",     "done \r\n"};
+}
+
+// A request whose answer to one user cannot be written is kept with its
+// ".OK" and passed on again after the pause, until that user's answer is
+// written: the users answered before get nothing twice, and nobody gets
+// part of a line.
+TEST(AnswersKept, ARequestIsKeptUntilEveryAnswerIsWrittenAndNobodyGetsItTwice) {
+  constexpr std::int64_t kNearlyFull = 64 << 10;
+  struct Way {
+    const char* what;
+    std::int64_t bobsSize;  // of Bob's answers file, not yet collected
+    bool diskFull;          // the disk fills part-way through Bob's answer
+    bool kept;
+  } ways[] = {
+      {"Bob's answers a byte below the limit", platform::kLargestClientFile - 1, false, false},
+      {"Bob's answers at the limit", platform::kLargestClientFile, false, true},
+      {"Bob's answers past the limit", platform::kLargestClientFile + 1, false, true},
+      {"a full disk cuts Bob's answer short", kNearlyFull, true, true},
+  };
+  for (Kind kind : {Kind::Change, Kind::Add, Kind::Message}) {
+    const ToBobAndCy request = RequestOfKind(kind);
+    for (const Way& way : ways) {
+      SCOPED_TRACE(request.name + ", " + way.what);
+      Office office;
+      const std::string file = office.Put("Ann", request.name, request.content);
+      const std::string bobs = office.install.UserFile("Bob", request.answerFile);
+      WriteFile(bobs, "");
+      std::filesystem::resize_file(bobs, static_cast<std::uintmax_t>(way.bobsSize));
+      auto passOn = [&] {
+        office.install.Later();
+        return office.install.server.ProcessRequest(file + ".OK", office.ann).done();
+      };
+      WriteFile(file + ".OK", "");
+      bool first, again = false;
+      {
+        std::optional<FullDisk> full;
+        if (way.diskFull) full.emplace(static_cast<rlim_t>(way.bobsSize) + 8);
+        first = passOn();
+        if (way.kept) again = passOn();
+      }
+      if (!way.kept) {
+        EXPECT_TRUE(first);
+        EXPECT_EQ(std::filesystem::file_size(bobs),
+                  static_cast<std::uintmax_t>(way.bobsSize) + request.answer.size());
+        continue;
+      }
+      EXPECT_FALSE(first);
+      EXPECT_FALSE(again);
+      EXPECT_EQ(ReadFile(file), request.content) << "the request was not kept";
+      EXPECT_TRUE(Exists(file + ".OK"));
+      EXPECT_EQ(std::filesystem::file_size(bobs), static_cast<std::uintmax_t>(way.bobsSize))
+          << "Bob's answers grew";
+      EXPECT_FALSE(office.Has("Bob", request.confirmationFile));
+      EXPECT_EQ(office.Answer("Cy", request.answerFile), request.answer);
+      EXPECT_EQ(office.Answer("Cy", request.confirmationFile), request.confirmation);
+      // (The name of a change's attendee is upper-cased on its way into the path.)
+      EXPECT_TRUE(office.install.log.contains(request.answerFile + " - File too large"));
+      EXPECT_TRUE(office.Named("client_msg.log", 3).empty()) << "logged as sent";
+
+      std::filesystem::remove(bobs);  // collected by Bob's client
+      EXPECT_TRUE(passOn());
+      EXPECT_EQ(office.Answer("Bob", request.answerFile), request.answer);
+      EXPECT_EQ(office.Answer("Bob", request.confirmationFile), request.confirmation);
+      EXPECT_EQ(office.Answer("Cy", request.answerFile), request.answer) << "Cy got it twice";
+      EXPECT_FALSE(Exists(file) || Exists(file + ".OK"));
+      if (kind == Kind::Message) {
+        EXPECT_EQ(office.Named("client_msg.log", 3).size(), 1u);
+      }
+    }
+  }
+}
+
+// A request at its size limit is passed on; one byte more and it is kept, not
+// even taken up, and tried again later.
+TEST(RequestReading, ARequestOverItsLimitIsKeptWithoutBeingTakenUp) {
+  for (Kind kind : {Kind::Add, Kind::Message}) {
+    const ToBobAndCy request = RequestOfKind(kind);
+    for (std::int64_t size : {kLargestRequestFile, kLargestRequestFile + 1}) {
+      SCOPED_TRACE(request.name + " of " + std::to_string(size) + " bytes");
+      Office office;
+      // Blank lines pad an invitation; further lines a message.
+      std::string content = request.content;
+      content += std::string(static_cast<std::size_t>(size) - content.size(), '\n');
+      const std::string file = office.Put("Ann", request.name, content);
+      WriteFile(file + ".OK", "");
+      const RequestOutcome outcome = office.install.server.ProcessRequest(file + ".OK", office.ann);
+      const bool passed = outcome.done();
+      EXPECT_EQ(passed, size <= kLargestRequestFile);
+      EXPECT_EQ(Exists(file) && Exists(file + ".OK"), !passed);
+      EXPECT_EQ(office.Answer("Bob", request.answerFile), passed ? request.answer : "");
+      if (!passed) {
+        EXPECT_EQ(ReadFile(file), content);
+        EXPECT_EQ(outcome.line, "Cannot read " + file + " of Ann - File too large");
+      }
+    }
   }
 }
 

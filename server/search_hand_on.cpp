@@ -39,10 +39,7 @@ RequestOutcome cDiaryServer::FindData(const std::string& baseName, const cUser& 
   // that cannot start gets it back.
   TakenRequest request;
   std::string failure;
-  if (platform::FileSize(baseName) > kLargestRequestFile)
-    failure = platform::MakeIoError(EFBIG).description;
-  else
-    request.Take(baseName, inProgress, failure);
+  if (!overRequestLimit(baseName, failure)) request.Take(baseName, failure, inProgress);
   if (!failure.empty()) {
     const std::string reason = "The request " + who + " could not be handed on as " + inProgress +
                                ": " + failure;
@@ -61,6 +58,9 @@ RequestOutcome cDiaryServer::FindData(const std::string& baseName, const cUser& 
     return RequestOutcome::Failed("FindData : could not start " + worker + " - " +
                                   oneLine(failure) + " - " + baseName + " waits for a later scan");
   }
+  // Handed on: only its ".OK" is left to delete. Should the server end
+  // before, the next start hands it on again.
+  request.Finish(failure);
   return RequestOutcome::Done();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/program.h"
 #include "platform/vbruntime.h"
 #include "server_state.h"
+#include "taken_request.h"
 #include "unconfirmed_saves.h"
 #include "users/cusers.h"
 
@@ -24,6 +25,10 @@ const char kNotConfigured[] =
     "The server has not been configured. ServerSetup program will now start";
 
 void startSetupProgram() { LaunchProgram(inProgramFolder("Outfitter.exe"), false, ""); }
+
+// Lines that tell, at a start, of the requests given back one by one; the
+// rest are counted.
+constexpr int kTakenToldAtStart = 20;
 
 // The files a client leaves that mean nothing once the server restarts.
 const char* const kStaleFiles[] = {"REQUEST.TXT", "RESULTS.TXT", "RESULTS.TXT.OK", "REQUEST.TXT.OK",
@@ -71,8 +76,10 @@ bool InitServer(ServerWindow& window) {
   gUsers.ListUsers(window.lstUsers());
 
   auto engine = std::make_unique<cDiaryServer>();
-  // Made anew by Configure: the searches under way go on under the new one.
-  if (gDiaryServer) engine->TakeSearchesOf(*gDiaryServer);
+  // Made anew by Configure: the searches under way go on under the new one,
+  // and what they have taken up stays theirs.
+  const bool programStart = !gDiaryServer;
+  if (!programStart) engine->TakeSearchesOf(*gDiaryServer);
   gDiaryServer = std::move(engine);
   gDiaryServer->init(window.lstLog(), window.lblCurrent(), window.lblInfo(), 0, window);
   gDiaryServer->dataPath(gDataPath);
@@ -82,6 +89,7 @@ bool InitServer(ServerWindow& window) {
     startSetupProgram();
     return false;
   }
+  if (programStart) GiveBackWhatAnEndLeft();
   ClearUserRequestFiles();
   return true;
 }
@@ -147,13 +155,36 @@ void ClearUserRequestFiles() {
                          " saves were cut short before their DONE: their backups are kept",
                      0);
   for (const auto& user : gUsers.NewEnum()) {
-    if (platform::TerminationRequested()) return;
+    if (platform::TerminationRequested()) break;
     if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     for (const char* name : kStaleFiles) {
       platform::IoError ignored;
       platform::DeleteFile(JoinPath(user->serverPath, name), ignored);
     }
   }
+}
+
+void GiveBackWhatAnEndLeft() {
+  // A search of REQUEST.TXT that was in progress is cleared with it.
+  TakenAtStart taken;
+  int told = 0;
+  auto tell = [&](const std::string& line) {
+    if (++told <= kTakenToldAtStart) programLog().log(line, 0);
+  };
+  for (const auto& user : gUsers.NewEnum()) {
+    if (platform::TerminationRequested()) break;
+    if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
+    const TakenAtStart found = GiveBackTakenRequests(user->serverPath, tell);
+    taken.requests += found.requests;
+    taken.confirmations += found.confirmations;
+    taken.cleared += found.cleared;
+  }
+  if (told > 0)
+    programLog().log(
+        "Taken up and not finished when the server ended: " + std::to_string(taken.requests) +
+            " requests given back, " + std::to_string(taken.confirmations) +
+            " .OK files given back, " + std::to_string(taken.cleared) + " searches cleared",
+        0);
 }
 
 void RemoveLeftoverTempFiles() {

@@ -22,8 +22,13 @@ bool AnotherServerRuns();
 // Logs and tells, in one box, that another server runs here.
 void TellAnotherServerRuns();
 void LoadServerSettings();
-// Deletes the stale request and answer files in every user folder.
+// Deletes the stale request and answer files of every user folder, after
+// the saves an end cut short have been looked into.
 void ClearUserRequestFiles();
+// Gives back in every user folder what an end of the program left taken up
+// and not finished. Only at the program's start: later, what is taken up
+// belongs to work under way, such as the searches.
+void GiveBackWhatAnEndLeft();
 void RunIndexer();
 // Removes the temporary files that ended programs left in the data, backup
 // and user folders, and logs how many.

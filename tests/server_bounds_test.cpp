@@ -376,6 +376,94 @@ TEST_F(BoundsTest, ALargeRequestFansOutOnceAndStopsNobody) {
   }
 }
 
+// ---- answers that do not fit ------------------------------------------------------
+
+// An answer that does not fit (a disk full for Bob's answers; Bob's answers
+// file at its limit, never collected; Ann's pings' answers at theirs) is not
+// written in part: the request waits with its .OK, and is answered whole once
+// there is room, without a second copy to those answered before.
+TEST_F(BoundsTest, AnAnswerThatDoesNotFitWaitsWholeForRoom) {
+  constexpr rlim_t kDiskFull = 1 << 20;  // the size the server's files may reach
+  ScopedRetryPause pause(1);
+  const std::string earlier(kDiskFull - 4000, 'e');  // about 4 KB free after it
+  const std::string text(8000, 't');                 // an 8 KB message
+  const std::string message = "Subject\r\nAnn\r\n" + text + "\r\n";
+  struct Case {
+    const char* what;
+    std::string request;  // Ann's, or "" for a ping
+    std::string full;     // the file that has no room
+    std::function<void()> fill;
+    std::function<bool()> startServer;
+    std::function<void()> makeRoom;
+    std::string answered;  // the full file's content once answered
+  } cases[] = {
+      {"a disk full for Bob's answers", "MESSAGE.TXT", BobsFile("_4CLIENT.MESSAGE"),
+       [&] { WriteFile(BobsFile("_4CLIENT.MESSAGE"), earlier); },
+       [&] {
+         // The limit is the test's own while the server is started, and so
+         // the server's; the server itself must make it fail the write (it
+         // ignores SIGXFSZ), not end.
+         rlimit old{};
+         getrlimit(RLIMIT_FSIZE, &old);
+         rlimit limited = old;
+         limited.rlim_cur = kDiskFull;
+         setrlimit(RLIMIT_FSIZE, &limited);
+         const bool started = install.StartRunning();
+         setrlimit(RLIMIT_FSIZE, &old);
+         return started;
+       },
+       [&] { ASSERT_TRUE(testing_support::FullDisk::Lift(install.pid())); }, earlier + message},
+      {"Bob's answers at their limit, not collected", "MESSAGE.TXT", BobsFile("_4CLIENT.MESSAGE"),
+       [&] { MakeSparse(BobsFile("_4CLIENT.MESSAGE"), "", platform::kLargestClientFile); },
+       [&] { return install.StartRunning(); }, [&] { fs::remove(BobsFile("_4CLIENT.MESSAGE")); },
+       message},
+      {"Ann's ping answers at their limit, not collected", "", AnnsFile("CHAT.TXT.OK"),
+       [&] { MakeSparse(AnnsFile("CHAT.TXT.OK"), "", platform::kLargestClientFile); },
+       [&] { return install.StartRunning(); }, [&] { fs::remove(AnnsFile("CHAT.TXT.OK")); },
+       "Yes, the server is here!\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.fill();
+    const std::uintmax_t fullSize = fs::file_size(c.full);
+    ASSERT_TRUE(c.startServer()) << "the server did not start";
+    ASSERT_TRUE(install.WaitForFullScan("Cy"));
+    const std::size_t logStart = LogSize();
+    const std::string sent = c.request.empty() ? AnnsFile("CHAT.TXT") : AnnsFile(c.request);
+    if (c.request.empty())
+      install.Put("Ann", "CHAT.TXT", "ping");
+    else
+      Send("Ann", c.request, "Bob, Cy\r\nSubject\r\n" + text + "\r\n");
+    // Two tries, a pause apart.
+    auto tries = [&] { return LogLinesWith(logStart, {sent, "tried again in"}); };
+    EXPECT_TRUE(WaitUntil([&] { return tries() >= 2 || !install.Alive(); }) && tries() >= 2)
+        << "not tried twice:" << LogSince(logStart);
+    EXPECT_TRUE(install.Alive()) << "the server ended:" << LogSince(logStart);
+    EXPECT_EQ(fs::file_size(c.full), fullSize) << "written in part";
+    EXPECT_TRUE(Exists(sent)) << "the request was not kept";
+    if (!c.request.empty()) {
+      EXPECT_TRUE(Exists(sent + ".OK")) << "its .OK was not kept";
+      EXPECT_EQ(ReadFile(install.UserFile("Cy", "_4CLIENT.MESSAGE")), message)
+          << "Cy was not answered once";
+    }
+
+    c.makeRoom();
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(c.full) == c.answered; }))
+        << "not answered whole once there was room; it ends in: "
+        << ReadFile(c.full).substr(std::min<std::size_t>(ReadFile(c.full).size(), earlier.size()));
+    // (A ping's .OK is its answer.)
+    EXPECT_TRUE(WaitUntil([&] {
+      return !Exists(sent) && (c.request.empty() || !Exists(sent + ".OK"));
+    })) << "the request was not finished";
+    if (!c.request.empty()) {
+      EXPECT_EQ(ReadFile(install.UserFile("Cy", "_4CLIENT.MESSAGE")), message)
+          << "Cy was answered twice";
+    }
+    ExpectEndsOnSignal();
+    Clean();
+  }
+}
+
 // ---- second names of outside files --------------------------------------------
 
 // A name in Ann's folder that is a second name (a hard link) of a file

@@ -163,6 +163,91 @@ TEST(ServerFaultsTest, KilledWhileSavingItKeepsWholeMastersAndLosesNoSave) {
   RecordProperty("temporary_files_left_by_kills", static_cast<int>(leftByKills));
 }
 
+// The programs started while it lives are killed right after they rename a
+// file to a name that ends in ending: a preloaded shim does it.
+class KilledAfterRenaming {
+ public:
+  explicit KilledAfterRenaming(const std::string& ending) {
+    setenv("LD_PRELOAD", ORVANTA_KILL_AFTER_RENAME, 1);
+    setenv("ORVANTA_KILL_AFTER_RENAME_TO", ending.c_str(), 1);
+  }
+  ~KilledAfterRenaming() {
+    unsetenv("LD_PRELOAD");
+    unsetenv("ORVANTA_KILL_AFTER_RENAME_TO");
+  }
+  KilledAfterRenaming(const KilledAfterRenaming&) = delete;
+  KilledAfterRenaming& operator=(const KilledAfterRenaming&) = delete;
+};
+
+// A request the server has taken up (renamed to a name of its own), or whose
+// ".OK" it has taken, when it is killed, goes back to its client at the next
+// start and is handled then.
+TEST(ServerFaultsTest, ARequestTakenUpJustBeforeAKillIsHandledAfterTheRestart) {
+  const std::string meeting = RecordLine("Meeting with:      Ann, Bob", "Lunch");
+  struct Case {
+    const char* what;
+    std::string name;  // Ann's request
+    std::string content;
+    std::string renamedTo;   // the end of the name after which the server is killed
+    std::string answerFile;  // Bob's, or the search worker's calls
+    std::string answer;
+  } cases[] = {
+      {"a message, once taken up", "MESSAGE.TXT", "Bob\r\nSubject\r\nHello\r\n",
+       ".MESSAGE.TXT.taken", "_4CLIENT.MESSAGE", "Subject\r\nAnn\r\nHello\r\n"},
+      {"a message, once its .OK is taken up", "MESSAGE.TXT", "Bob\r\nSubject\r\nHello\r\n",
+       ".MESSAGE.TXT.taken.OK", "_4CLIENT.MESSAGE", "Subject\r\nAnn\r\nHello\r\n"},
+      {"a meeting, once taken up", "ADD.TXT", "Bob" + kSeparator + meeting + "\r\n",
+       ".ADD.TXT.taken", "_4CLIENT.ADD", "000" + meeting + "\r\n"},
+      {"a change, once taken up", "_CHANGE_REQUEST.TXT",
+       ";\r\nOLD " + meeting + "\r\nNEW " + meeting + "\r\n", "._CHANGE_REQUEST.TXT.taken",
+       "_4CLIENT.CHANGE",
+       "; CHANGE REQUEST BY Ann\r\nOLD " + meeting + "\r\nNEW " + meeting + "\r\n"},
+      {"a search, once handed on", "FIND.1", "[search]\r\ndetail=lunch\r\n", "FIND.1_IN_PROGRESS",
+       "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServerInstallation install;
+    const std::string request = install.UserFile("Ann", c.name);
+    auto answered = [&] {
+      if (c.answerFile.empty())
+        return install.Calls("Gatherer") ==
+               std::vector<std::string>{request + "_IN_PROGRESS, " +
+                                        install.UserFile("Ann", "RESULTS.TXT") + ", " +
+                                        install.UserFile("Ann", "RESULTS.TXT.OK")};
+      return ReadFile(install.UserFile("Bob", c.answerFile)) == c.answer;
+    };
+    auto folder = [&] {
+      std::string names;
+      for (const auto& entry : std::filesystem::directory_iterator(install.UserFolder("Ann")))
+        names += "\n  " + entry.path().filename().string();
+      return names + "\nthe server's log:\n" + ReadFile(install.ProgramFile("OrvantaServer.log"));
+    };
+    {
+      KilledAfterRenaming shim(c.renamedTo);
+      ASSERT_TRUE(install.StartRunning());
+    }
+    install.Put("Ann", c.name, c.content);
+    install.Put("Ann", c.name + ".OK", "");
+    ASSERT_TRUE(install.WaitForExit()) << "not killed at the rename; Ann's folder:" << folder();
+    EXPECT_EQ(install.exitCode(), 128 + SIGKILL);
+    EXPECT_FALSE(answered()) << "answered before the kill";
+
+    ASSERT_TRUE(install.StartRunning());
+    EXPECT_TRUE(WaitUntil(answered)) << "not answered after the restart; Ann's folder:" << folder();
+    // Done with: neither the request nor its .OK is left, under any name.
+    auto done = [&] {
+      for (const auto& entry : std::filesystem::directory_iterator(install.UserFolder("Ann")))
+        if (entry.path().filename().string().find(c.name) != std::string::npos &&
+            !entry.path().filename().string().ends_with("_IN_PROGRESS"))
+          return false;
+      return true;
+    };
+    EXPECT_TRUE(WaitUntil(done)) << "not done with; Ann's folder:" << folder();
+    EXPECT_TRUE(install.Stop());
+  }
+}
+
 // Every file and folder below folder, with the files' contents; the folders
 // in skipped are noted but not looked into.
 std::map<std::string, std::string> Snapshot(const std::string& folder,

@@ -233,8 +233,7 @@ TEST_F(ConfinedTest, ASecondNameOfAFileOutsideIsLeftAlone) {
   EXPECT_FALSE(CopyFile(linked, folder / "copy", error));
   EXPECT_FALSE(CopyFile(Ann("plain.txt"), linked, error));
   EXPECT_FALSE(LinkOrCopyFile(Ann("plain.txt"), linked, error));
-  std::string claimed;
-  EXPECT_FALSE(ClaimFile(linked, claimed, error));
+  EXPECT_FALSE(RenameFileNoReplace(linked, Ann(".CHAT.TXT.OK.taken"), error));
   EXPECT_FALSE(UsableFileExists(linked));
   EXPECT_TRUE(UsableFileExists(Ann("plain.txt")));
   EXPECT_EQ(Snapshot(folder.path()), before);
@@ -268,6 +267,34 @@ TEST_F(ConfinedTest, AFileOverTheLimitIsNotRead) {
   EXPECT_FALSE(ReadWholeFile(outsideFile, content, error, 99));
   EXPECT_EQ(error.code, EFBIG);
   EXPECT_TRUE(ReadWholeFile(outsideFile, content, error, 100));
+}
+
+// A client that never collects its answers cannot have them fill the disk: a
+// file in its folder that holds the limit takes no line more. Elsewhere (the
+// logs) a file takes lines at any size.
+TEST_F(ConfinedTest, AFileAtTheLimitTakesNoMoreLines) {
+  constexpr std::int64_t kLimit = kLargestClientFile;
+  struct Case {
+    std::string path;
+    std::int64_t size;
+    bool appended;
+  } cases[] = {
+      {Ann("_4CLIENT.MESSAGE"), kLimit - 1, true},
+      {Ann("_4CLIENT.MESSAGE"), kLimit, false},
+      {Ann("_4CLIENT.MESSAGE"), kLimit + 1, false},
+      {outside + "server.log", kLimit + 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " of " + std::to_string(c.size) + " bytes");
+    WriteFile(c.path, "");
+    fs::resize_file(c.path, static_cast<std::uintmax_t>(c.size));  // sparse
+    IoError error;
+    EXPECT_EQ(AppendLine(c.path, "answer", error), c.appended) << error.description;
+    if (!c.appended) {
+      EXPECT_EQ(error.code, EFBIG);
+    }
+    EXPECT_EQ(fs::file_size(c.path), static_cast<std::uintmax_t>(c.size) + (c.appended ? 8 : 0));
+  }
 }
 
 // What is copied from a client, or written in its folder, takes the program's

@@ -32,10 +32,15 @@ class Place;
 
 inline constexpr std::chrono::milliseconds kLockWait{250};
 
+// The longest name a folder holds; a longer one fails (ENAMETOOLONG).
+inline constexpr std::size_t kLongestName = 255;
+
 // The largest file that is read from below the confined folder, far above any
 // real diary: a client sets a file's end in one call, at no cost to itself.
 // A larger one fails to open for reading (EFBIG), and a file that grows past
-// it while it is read fails at that read.
+// it while it is read fails at that read. A file there that holds this much
+// takes no appended line either (EFBIG): a client that never collects its
+// answers cannot have them fill the disk.
 inline constexpr std::int64_t kLargestClientFile = std::int64_t{64} << 20;
 
 // ---- the confined folder ---------------------------------------------------
@@ -229,24 +234,27 @@ bool SameContent(const std::string& a, const std::string& b);
 // Fails, leaving the old file whole, when another process holds it.
 bool ReplaceFile(const std::string& path, std::string_view content, IoError& error);
 
-// Appends text and "\r\n" in one write under an exclusive lock.
+// Appends text and "\r\n" in one write under an exclusive lock: the whole
+// line or, when a write fails part-way (a full disk), nothing. Below the
+// confined folder a file of kLargestClientFile or more takes nothing more
+// (EFBIG).
 bool AppendLine(const std::string& path, std::string_view text, IoError& error);
 
 // Deletes a file after taking its exclusive lock without waiting: fails with
 // EBUSY while another process holds the file. A missing file fails with ENOENT.
 bool DeleteFile(const std::string& path, IoError& error);
 
-// Takes a file out of its owner's hands before acting on it: renames it, in
-// its folder, to a temporary name of this process (claimed gets its path), so
-// that it is acted on once at most. Only a file that could be opened is
-// claimed. Temporary names of ended processes are removed at the next start
-// (RemoveStaleTempFiles).
-bool ClaimFile(const std::string& path, std::string& claimed, IoError& error);
-// Gives a claimed file its name back, unless that name is taken meanwhile.
-bool UnclaimFile(const std::string& claimed, const std::string& path, IoError& error);
+// Renames a file without replacing anything: fails with EEXIST while the
+// name to is taken, by anything. Only a file that could be deleted is renamed
+// (below the confined folder, one of a single name; EBUSY while another of
+// our programs holds it), except where to is
+// already a second name of from's file, as a rename cut short can leave it:
+// then from's name goes, and the rename is complete. from is resolved like
+// every name; to, a name of the caller's making, is used as spelled.
+bool RenameFileNoReplace(const std::string& from, const std::string& to, IoError& error);
 // Renames a file within its folder, replacing a file of the new name (and
 // nothing else: not a folder, pipe or link). Only a file that could be
-// opened is renamed.
+// deleted is renamed.
 bool RenameFile(const std::string& from, const std::string& to, IoError& error);
 
 // Copies source over destination through a temporary name and a rename, so the

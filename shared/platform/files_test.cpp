@@ -605,6 +605,39 @@ TEST_F(FilesTest, AppendLineAddsWholeLines) {
   EXPECT_EQ(error.description, "Path not found");
 }
 
+// A line that does not fit whole (a full disk, or here a file size limit) is
+// not kept in part: the file is left as it was, and the next line that fits
+// starts a line of its own.
+TEST_F(FilesTest, AnAppendThatFailsPartWayLeavesNothingOfItsLine) {
+  constexpr rlim_t kLimit = 4096;
+  const std::string before = "first line\r\n";
+  struct Case {
+    const char* what;
+    std::size_t length;  // of the line that fails
+  } cases[] = {
+      {"a line that crosses the limit", kLimit},
+      {"a line far past the limit", 64 * kLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("_4CLIENT.MESSAGE", before);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{kLimit, kLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+      IoError error;
+      if (AppendLine(Path("_4CLIENT.MESSAGE"), std::string(c.length, 'x'), error)) _exit(3);
+      if (error.code != EFBIG) _exit(4);
+      _exit(AppendLine(Path("_4CLIENT.MESSAGE"), "short", error) ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(Read("_4CLIENT.MESSAGE"), before + "short\r\n");
+  }
+}
+
 TEST_F(FilesTest, DeleteFileResolvesAndRespectsLocks) {
   Write("Doomed.txt", "x");
   IoError error;
@@ -813,7 +846,7 @@ TEST_F(LineReaderTest, ALineOverTheLimitIsAReadError) {
   EXPECT_EQ(error.description, "Line too long");
 }
 
-// ---- comparing and claiming -----------------------------------------------------
+// ---- comparing and renaming -----------------------------------------------------
 
 TEST_F(FilesTest, SameContentComparesPieceByPiece) {
   const std::string big(300000, 'x');
@@ -830,26 +863,79 @@ TEST_F(FilesTest, SameContentComparesPieceByPiece) {
   EXPECT_TRUE(SameContent(Path("empty1"), Path("empty2")));
 }
 
-// A claimed file is out of every listing under a temporary name of ours, and
-// can be given its name back while the name is free.
-TEST_F(FilesTest, AClaimedFileIsOursUntilItIsGivenBack) {
+// renameat2 as an NFS client's file system answers it: the flag is refused.
+int RefusingNoReplace(int, const char*, int, const char*, unsigned) {
+  errno = EINVAL;
+  return -1;
+}
+
+// A rename that never replaces: the same where the file system refuses the
+// flag for it, through a link and an unlink; and a rename that a kill cut
+// short between the two (two names of one file) is completed.
+TEST_F(FilesTest, ARenameWithoutReplacingLeavesEveryOtherFileAlone) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    std::string from;
+    bool renamed;
+    int code;
+    std::vector<std::string> names;  // afterwards
+  } cases[] = {
+      {"to a free name, the source found in any case",
+       [] {},
+       "message.txt",
+       true,
+       0,
+       {".MESSAGE.TXT.taken"}},
+      {"to a name taken by a file",
+       [this] { Write(".MESSAGE.TXT.taken", "newer"); },
+       "MESSAGE.TXT",
+       false,
+       EEXIST,
+       {".MESSAGE.TXT.taken", "MESSAGE.TXT"}},
+      {"to a name taken by a folder",
+       [this] { Write(".MESSAGE.TXT.taken/x", ""); },
+       "MESSAGE.TXT",
+       false,
+       EEXIST,
+       {".MESSAGE.TXT.taken", "MESSAGE.TXT"}},
+      {"from a missing file", [] {}, "ADD.TXT", false, ENOENT, {"MESSAGE.TXT"}},
+      {"cut short between its link and its unlink",
+       [this] { fs::create_hard_link(Path("MESSAGE.TXT"), Path(".MESSAGE.TXT.taken")); },
+       "MESSAGE.TXT",
+       true,
+       0,
+       {".MESSAGE.TXT.taken"}},
+  };
+  for (detail::RenameAt2Call call : {detail::RenameAt2Call{nullptr}, &RefusingNoReplace}) {
+    detail::SetRenameAt2ForTests(call);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (call ? ", flag refused" : ""));
+      fs::remove_all(root_);
+      Write("MESSAGE.TXT", "Bob\r\n");
+      c.before();
+      IoError error;
+      EXPECT_EQ(RenameFileNoReplace(Path(c.from), Path(".MESSAGE.TXT.taken"), error), c.renamed);
+      EXPECT_EQ(error.code, c.code);
+      EXPECT_EQ(RawNames(), c.names);
+      if (c.renamed) {
+        EXPECT_EQ(Read(".MESSAGE.TXT.taken"), "Bob\r\n");
+        EXPECT_EQ(fs::hard_link_count(Path(".MESSAGE.TXT.taken")), 1u);
+      }
+    }
+  }
+  detail::SetRenameAt2ForTests(nullptr);
+
+  // A file that another of our programs holds keeps its name, as it would
+  // on a delete.
+  fs::remove_all(root_);
   Write("MESSAGE.TXT", "Bob\r\n");
   IoError error;
-  std::string claimed;
-  ASSERT_TRUE(ClaimFile(Path("message.txt"), claimed, error)) << error.description;
-  EXPECT_EQ(detail::TempNameOwner(detail::BaseNameOf(claimed)), static_cast<long>(getpid()));
-  EXPECT_TRUE(ListFiles(root_).empty());
-  EXPECT_EQ(Read(claimed.substr(root_.size() + 1)), "Bob\r\n");
-  ASSERT_TRUE(UnclaimFile(claimed, Path("MESSAGE.TXT"), error)) << error.description;
+  LockedFile holder;
+  ASSERT_TRUE(holder.Open(Path("MESSAGE.TXT"), OpenMode::Read, error));
+  EXPECT_FALSE(RenameFileNoReplace(Path("MESSAGE.TXT"), Path(".MESSAGE.TXT.taken"), error));
+  EXPECT_EQ(error.code, EBUSY);
   EXPECT_EQ(RawNames(), std::vector<std::string>{"MESSAGE.TXT"});
-
-  // A file of the name that came meanwhile is not replaced.
-  ASSERT_TRUE(ClaimFile(Path("MESSAGE.TXT"), claimed, error));
-  Write("MESSAGE.TXT", "newer");
-  EXPECT_FALSE(UnclaimFile(claimed, Path("MESSAGE.TXT"), error));
-  EXPECT_EQ(Read("MESSAGE.TXT"), "newer");
-  EXPECT_FALSE(ClaimFile(Path("missing.txt"), claimed, error));
-  EXPECT_EQ(error.code, ENOENT);
 }
 
 // ---- what the program's end stops ------------------------------------------------

@@ -62,12 +62,15 @@ int OpenFlags(OpenMode mode) {
 int LockKind(OpenMode mode) { return mode == OpenMode::Read ? LOCK_SH : LOCK_EX; }
 
 // Whether the open file may be used: a regular file, and in the confined
-// folder one of a single name and, to be read, one within the limit for files
-// that clients send.
+// folder one of a single name; to be read, one within the limit for files
+// that clients send; to be appended to, one below it, since its client may
+// never collect what we write there.
 int UsableCode(OpenMode mode, const Place& place, const struct stat& st) {
   const bool confined = place.confined();
   if (int code = UsableFileCode(st, confined)) return code;
-  return confined && mode == OpenMode::Read && st.st_size > kLargestClientFile ? EFBIG : 0;
+  if (!confined) return 0;
+  if (mode == OpenMode::Read) return st.st_size > kLargestClientFile ? EFBIG : 0;
+  return mode == OpenMode::Append && st.st_size >= kLargestClientFile ? EFBIG : 0;
 }
 
 std::int64_t SizeOnceLocked(OpenMode mode, const struct stat& st) {
@@ -335,64 +338,56 @@ bool AppendLine(const std::string& path, std::string_view text, IoError& error) 
   std::string line;
   line.reserve(text.size() + 2);
   line.append(text).append("\r\n");
-  return file.Write(line, error);  // one write, so concurrent appenders never mix lines
+  // One write, so concurrent appenders never mix lines.
+  if (file.Write(line, error)) return true;
+  // Part of it may have landed before the disk filled: cut back, so that no
+  // reader meets half a line and the next line does not join it.
+  const std::int64_t before = file.SizeWhenOpened();
+  if (before >= 0) {
+    while (ftruncate(file.fd(), before) != 0 && errno == EINTR) {
+    }
+  }
+  return false;
 }
 
-bool DeleteFile(const std::string& path, IoError& error) {
-  Place place;
-  if (int code = place.Reach(path)) {
-    error = MakeIoError(code, place.path());
-    return false;
-  }
+namespace {
+
+// Acts on a file about to lose its name (act: 0 or the errno value) while it
+// holds the file's exclusive lock, taken without waiting: a file that
+// another of our programs holds keeps its name (EBUSY). A file we may not
+// read is acted on after a look at it, as on Windows; none of our programs
+// can hold what we cannot open.
+template <class Act>
+int WithNameHeld(const Place& place, Act act) {
   for (int attempt = 0;; ++attempt) {
     int fd = OpenAt(place, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && (errno == EACCES || errno == EPERM)) {
-      // A file we may not read can still go, as on Windows; none of our
-      // programs can hold what we cannot open.
       struct stat st;
-      int code = fstatat(place.folder(), place.name(), &st, place.StatFlags()) != 0
-                     ? errno
-                     : UsableFileCode(st, place.confined());
-      if (code == 0 && unlinkat(place.folder(), place.name(), 0) != 0) code = errno;
-      if (code == 0) return true;
-      error = MakeIoError(code, place.path());
-      return false;
+      const int code = fstatat(place.folder(), place.name(), &st, place.StatFlags()) != 0
+                           ? errno
+                           : UsableFileCode(st, place.confined());
+      return code == 0 ? act() : code;
     }
-    if (fd < 0) {
-      error = MakeIoError(errno, place.path());
-      return false;
-    }
+    if (fd < 0) return errno;
     struct stat st;
     int code = fstat(fd, &st) != 0 ? errno : UsableFileCode(st, place.confined());
     if (code == 0) code = TakeLock(fd, LOCK_EX, false, Clock::now());
     if (code == 0 && !StillNamed(fd, place, st)) code = attempt < kReopenLimit ? -1 : EBUSY;
-    if (code == 0 && unlinkat(place.folder(), place.name(), 0) != 0) code = errno;
+    if (code == 0) code = act();
     close(fd);
-    if (code == -1) continue;
-    if (code == 0) return true;
-    error = MakeIoError(code, place.path());
-    return false;
+    if (code != -1) return code;  // else replaced meanwhile: open it again
   }
 }
 
-bool ClaimFile(const std::string& path, std::string& claimed, IoError& error) {
+}  // namespace
+
+bool DeleteFile(const std::string& path, IoError& error) {
   Place place;
-  if (int code = place.Reach(path)) {
-    error = MakeIoError(code, place.path());
-    return false;
-  }
-  struct stat st;
-  int code = fstatat(place.folder(), place.name(), &st, place.StatFlags()) != 0
-                 ? errno
-                 : UsableFileCode(st, place.confined());
-  const std::string name = TempBaseNameFor(BaseNameOf(place.name()));
-  if (code == 0 && renameat2(place.folder(), place.name(), place.folder(),
-                             place.NameBeside(name).c_str(), RENAME_NOREPLACE) != 0)
-    code = errno;
-  if (code == 0) {
-    claimed = place.Beside(name);
-    return true;
-  }
+  int code = place.Reach(path);
+  if (code == 0)
+    code = WithNameHeld(place,
+                        [&] { return unlinkat(place.folder(), place.name(), 0) == 0 ? 0 : errno; });
+  if (code == 0) return true;
   error = MakeIoError(code, place.path());
   return false;
 }
@@ -402,30 +397,68 @@ bool RenameFile(const std::string& from, const std::string& to, IoError& error) 
   int code = source.Reach(from);
   if (code == 0) code = target.Reach(to);
   struct stat st;
-  if (code == 0)
-    code = fstatat(source.folder(), source.name(), &st, source.StatFlags()) != 0
-               ? errno
-               : UsableFileCode(st, source.confined());
   if (code == 0 && fstatat(target.folder(), target.name(), &st, target.StatFlags()) == 0)
     code = UsableFileCode(st, target.confined());
-  if (code == 0 &&
-      renameat(source.folder(), source.name(), target.folder(), target.name()) != 0)
-    code = errno;
+  if (code == 0)
+    code = WithNameHeld(source, [&] {
+      const int renamed = renameat(source.folder(), source.name(), target.folder(), target.name());
+      return renamed == 0 ? 0 : errno;
+    });
   if (code == 0) return true;
   error = MakeIoError(code, source.path());
   return false;
 }
 
-bool UnclaimFile(const std::string& claimed, const std::string& path, IoError& error) {
-  Place place;
-  if (int code = place.Reach(path, /*resolveCase=*/false)) {
-    error = MakeIoError(code, place.path());
-    return false;
+namespace {
+
+RenameAt2Call& RenameAt2() {
+  static RenameAt2Call call = nullptr;
+  return call;
+}
+
+int SystemRenameAt2(int fromFolder, const char* from, int toFolder, const char* to,
+                    unsigned flags) {
+  return renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+// 0, or the errno value. Where the file system refuses the flag (an NFS
+// client), a link under the new name and an unlink of the old do the same:
+// the link fails while the name is taken. A kill between the two leaves two
+// names of the file, which RenameFileNoReplace then mends.
+int RenameNoReplaceAt(const Place& source, const Place& target) {
+  const RenameAt2Call call = RenameAt2() ? RenameAt2() : SystemRenameAt2;
+  if (call(source.folder(), source.name(), target.folder(), target.name(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (linkat(source.folder(), source.name(), target.folder(), target.name(), 0) != 0) return errno;
+  if (unlinkat(source.folder(), source.name(), 0) == 0) return 0;
+  const int code = errno;
+  unlinkat(target.folder(), target.name(), 0);
+  return code;
+}
+
+}  // namespace
+
+void detail::SetRenameAt2ForTests(RenameAt2Call call) { RenameAt2() = call; }
+
+bool RenameFileNoReplace(const std::string& from, const std::string& to, IoError& error) {
+  Place source, target;
+  int code = source.Reach(from);
+  if (code == 0) code = target.Reach(to, /*resolveCase=*/false);
+  struct stat st, there;
+  if (code == 0 && fstatat(source.folder(), source.name(), &st, source.StatFlags()) != 0)
+    code = errno;
+  // A rename cut short between its link and its unlink: the file has both
+  // names, and only the old one has to go.
+  if (code == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1 && source.path() != target.path() &&
+      fstatat(target.folder(), target.name(), &there, target.StatFlags()) == 0 &&
+      SameFile(st, there)) {
+    if (unlinkat(source.folder(), source.name(), 0) == 0) return true;
+    code = errno;
   }
-  if (renameat2(place.folder(), place.NameBeside(BaseNameOf(claimed)).c_str(), place.folder(),
-                place.name(), RENAME_NOREPLACE) == 0)
-    return true;
-  error = MakeIoError(errno, place.path());
+  if (code == 0) code = WithNameHeld(source, [&] { return RenameNoReplaceAt(source, target); });
+  if (code == 0) return true;
+  error = MakeIoError(code, code == EEXIST ? target.path() : source.path());
   return false;
 }
 

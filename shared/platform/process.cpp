@@ -152,6 +152,13 @@ void ForgetChild(ProcessId pid) {
   if (failed) Forgotten().push_back(pid);
 }
 
+void FailWritesPastTheSizeLimit() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 FileKind KindOfFile(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return FileKind::Missing;

@@ -45,6 +45,11 @@ void SignalChild(ProcessId pid, bool force);
 void EndChildren(const std::vector<ProcessId>& children, std::chrono::milliseconds grace,
                  std::chrono::milliseconds reapWait);
 
+// A write past the file size limit (RLIMIT_FSIZE) then fails with EFBIG, as
+// a write to a full disk fails, rather than ending the program with SIGXFSZ.
+// Programs started afterwards inherit it.
+void FailWritesPastTheSizeLimit();
+
 // A program file: a regular file with its run bit, or one that starts like a
 // program ("#!" or an ELF header) but lacks the bit.
 enum class FileKind { Missing, Program, ProgramNotRunnable, Document, Folder };

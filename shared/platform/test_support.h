@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -279,5 +280,36 @@ inline int RunAskedToEnd(const std::function<int()>& work) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// The file size limit of this process and of the programs it starts while it
+// lives: a disk that is full for them, until it is lifted. SIGXFSZ is
+// ignored meanwhile, so that a write past the limit fails (EFBIG) as on a
+// full disk rather than ending this process.
+class FullDisk {
+ public:
+  explicit FullDisk(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+
+  // Gives a program started meanwhile the room of this process again.
+  static bool Lift(pid_t started) {
+    rlimit own{};
+    return getrlimit(RLIMIT_FSIZE, &own) == 0 && prlimit(started, RLIMIT_FSIZE, &own, nullptr) == 0;
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_ = SIG_DFL;
+};
 
 }  // namespace testing_support

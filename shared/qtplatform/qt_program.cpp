@@ -14,6 +14,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/events.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "qt_dialogs.h"
 
@@ -45,6 +46,9 @@ bool windowSystemAvailable(const char* programName) {
 }
 
 void installQtPlatform(QApplication& app, bool unattended) {
+  // A file size limit fails a write, as a full disk does: what is half
+  // written is then cut back, not left by a program that ended.
+  platform::FailWritesPastTheSizeLimit();
   platform::SetDoEventsHook([] { QCoreApplication::processEvents(); });
   platform::SetBusyCursorHook([](bool busy) {
     if (busy)
