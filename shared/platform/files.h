@@ -231,6 +231,12 @@ bool ReplaceFile(const std::string& path, std::string_view content, IoError& err
 
 // Appends text and "\r\n" in one write under an exclusive lock.
 bool AppendLine(const std::string& path, std::string_view text, IoError& error);
+// The text with each control character (CR and LF too) and each byte that is
+// not part of valid UTF-8 shown as "\x" and two hex digits; all else, a
+// backslash too, as it is.
+std::string EscapedForLog(std::string_view text);
+// AppendLine for a log file: the text as EscapedForLog shows it.
+bool AppendLogLine(const std::string& path, std::string_view text, IoError& error);
 
 // Deletes a file after taking its exclusive lock without waiting: fails with
 // EBUSY while another process holds the file. A missing file fails with ENOENT.
