@@ -354,6 +354,10 @@ class LineReader {
   bool AtEnd();
   // The next line without its end. False at the end or on a read error.
   bool ReadLine(std::string& line, IoError& error);
+  // How the line that ReadLine gave last ended: None for a last line
+  // without an end.
+  enum class End { None, CR, LF, CRLF };
+  End LastEnd() const { return lastEnd_; }
 
  private:
   bool Fill(IoError& error);
@@ -361,6 +365,7 @@ class LineReader {
   std::string buffer_;
   std::size_t pos_ = 0;
   bool eof_ = false;
+  End lastEnd_ = End::None;
 };
 
 // ---- publishing one file into many folders -------------------------------------
