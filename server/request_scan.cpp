@@ -138,10 +138,15 @@ void cDiaryServer::ScanForRequests() {
   }
   IndexSavedFiles();
   budget_.Tick();
-  // A client that rewrote its copy of the users list in place rewrote
-  // everyone's: it is published anew at once.
-  if (gUsersChanged || UsersListAltered(gUsers)) {
-    CopyUsersListToUsers(gUsers);
+  // A list the same as the last one is not written again (a data file
+  // waiting for its ".OK" changes nobody's state, at every scan); but a
+  // client that rewrote its copy in place rewrote everyone's: it is
+  // published anew at once.
+  if (gUsersChanged ? UsersListOutdated(gUsers) : UsersListAltered(gUsers)) {
+    CopyUsersListToUsers(gUsers, [this](const std::string& file, const std::string& user,
+                                        const std::string& line) {
+      if (told_.Due(file)) budget_.Log(file, user, line);
+    });
     if (ownerWindow_) gUsers.ListUsers(ownerWindow_->lstUsers());
   }
 }

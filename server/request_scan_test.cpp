@@ -579,6 +579,47 @@ TEST_F(ScanTest, AUsersListChangedByAClientIsPublishedAnew) {
   EXPECT_EQ(platform::ReadFileStamp(bobs), published);
 }
 
+// A data file waiting for its ".OK" changes nobody's state: the users list
+// is not written again at every scan, only once a state has changed.
+TEST_F(ScanTest, AnUnchangedUsersListIsNotWrittenAgain) {
+  Put("ALIVE.TXT");
+  Scan();
+  const std::string list = install.dataPath + "CUSERS.TXT";
+  const auto published = platform::ReadFileStamp(list);
+  ASSERT_TRUE(published);
+  Put("D200310.DAT", "half written");
+  for (int scan = 0; scan < 20; ++scan) Scan();
+  EXPECT_EQ(platform::ReadFileStamp(list), published);
+  Put("CHAT.TXT");
+  Scan();
+  EXPECT_NE(platform::ReadFileStamp(list)->inode, published->inode);
+  EXPECT_TRUE(ReadFile(File("USERS.TXT")).starts_with("Ann , last polled ")) << ReadFile(list);
+}
+
+// A users list that cannot be written is tried again while states change,
+// and told once a pause, within the budget of failures.
+TEST_F(ScanTest, AUsersListThatCannotBeWrittenIsToldOncePerPause) {
+  std::filesystem::create_directory(install.dataPath + "CUSERS.TXT");  // nothing replaces it
+  Put("D200310.DAT", "half written");
+  const std::string line = "Cannot write the users list " + install.dataPath + "CUSERS.TXT";
+  auto told = [&] {
+    return std::count_if(
+        install.log.lines.begin(), install.log.lines.end(),
+        [&](const std::string& logged) { return logged.starts_with(line); });
+  };
+  for (int scan = 0; scan < 50; ++scan) Scan();
+  EXPECT_EQ(told(), 1);
+  install.Later();
+  for (int scan = 0; scan < 50; ++scan) Scan();
+  EXPECT_EQ(told(), 2);
+  EXPECT_TRUE(install.dialogs.messages.empty());
+
+  std::filesystem::remove(install.dataPath + "CUSERS.TXT");
+  Scan();
+  EXPECT_EQ(ReadFile(File("USERS.TXT")), "Ann , \r\n");
+  EXPECT_EQ(told(), 2);
+}
+
 TEST_F(ScanTest, TheListIsClearedBeyondItsLimit) {
   for (int i = 0; i < 1500; ++i) install.window.log.AddItem("line");
   Scan();

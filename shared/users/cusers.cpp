@@ -405,7 +405,8 @@ std::string UsersStateListText(const cUsers& users) {
   return content;
 }
 
-bool WriteUsersStateList(const cUsers& users, const std::string& fileName) {
+bool WriteUsersStateList(const cUsers& users, const std::string& fileName,
+                         std::string* failure) {
   const std::string content = UsersStateListText(users);
   // Read-only: every user folder gets a second name of this one file, and a
   // client that rewrote its own in place would change everyone's list.
@@ -415,6 +416,10 @@ bool WriteUsersStateList(const cUsers& users, const std::string& fileName) {
   if (list.Open(fileName, error) && list.Write(content, error) &&
       list.SetPermissions(kUsersListPermissions, error) && list.Commit(error, /*flush=*/false))
     return true;
-  programLog().log("Cannot write the users list " + fileName + " - " + error.description, 0);
+  const std::string line = "Cannot write the users list " + fileName + " - " + error.description;
+  if (failure)
+    *failure = line;
+  else
+    programLog().log(line, 0);
   return false;
 }
