@@ -2,6 +2,7 @@
 // by its name: the request-file protocol with its ".OK" confirmation files.
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 #include "cdiaryserver.h"
 #include "default_lists.h"
@@ -11,6 +12,7 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/vbruntime.h"
+#include "scanned_folders.h"
 #include "server_startup.h"
 #include "server_state.h"
 #include "users/cusers.h"
@@ -88,9 +90,12 @@ void cDiaryServer::ScanForRequests() {
   const long users = gUsers.Count();
   platform::RefreshConfinedFolder();
   std::vector<std::string> names;
+  std::unordered_set<std::string> scanned;
   for (long i = 1; i <= users && !platform::TerminationRequested(); ++i) {
     cUser* user = gUsers.Item(i);
     if (!user || !mayBeOwnUserFolder(user->DisplayName, user->serverPath)) continue;
+    // A folder is its first user's: a later one would take that user's requests.
+    if (!scanned.insert(UserFolderKey(user->serverPath)).second) continue;
     if (!listUserFolder(*user, names)) continue;
     const std::string& folder = user->serverPath;
     // Files that are acted on or fail count among a folder's nine; those

@@ -388,6 +388,21 @@ TEST_F(ScanTest, FoldersThatAreNotOursAreNeverScanned) {
   EXPECT_TRUE(Exists(install.UserFile("Bob", "ALIVE.TXT")));
 }
 
+// A folder that two users have is scanned for the first only: the other is
+// never answered for requests that are not its own.
+TEST_F(ScanTest, AFolderOfTwoUsersIsTheFirstOnes) {
+  cUser& cy = install.AddUser("Cy");
+  cy.serverPath = install.usersPath + "Ann//";
+  for (int i = 1; i <= 12; ++i) Put("CHAT." + std::to_string(i));
+  WriteFile(install.UserFile("Cy", "CHAT.TXT"), "x");
+  Scan();
+  Scan();
+  EXPECT_EQ(gNumPings, 12);
+  EXPECT_TRUE(ann.status.starts_with("last polled ")) << ann.status;
+  EXPECT_EQ(cy.status, "");
+  EXPECT_TRUE(Exists(install.UserFile("Cy", "CHAT.TXT")));
+}
+
 // What the scan cannot use is left where it is and told once a pause, not at
 // every scan: a link or a pipe in a folder, a user folder that is a link.
 TEST_F(ScanTest, OddEntriesAreLeftAloneAndToldOncePerPause) {

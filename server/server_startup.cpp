@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/vbruntime.h"
+#include "scanned_folders.h"
 #include "server_state.h"
 #include "unconfirmed_saves.h"
 #include "users/cusers.h"
@@ -69,6 +70,7 @@ bool InitServer(ServerWindow& window) {
   gUsers.init(gDataPath);
   gUsers.LoadFromDisk(false);
   gUsers.ListUsers(window.lstUsers());
+  TellUnscannedUserFolders(gUsers);
 
   gDiaryServer = std::make_unique<cDiaryServer>();
   gDiaryServer->init(window.lstLog(), window.lblCurrent(), window.lblInfo(), 0, window);
