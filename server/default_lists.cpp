@@ -50,6 +50,10 @@ struct Published {
   platform::FileStamp stamp;  // as written, before the folders got their names
 };
 
+std::string usersListFile(const cUsers& users) {
+  return JoinPath(GetFolderFromPath(users.Filename()), "CUSERS.TXT");
+}
+
 std::optional<Published>& published() {
   static std::optional<Published> last;
   return last;
@@ -79,8 +83,7 @@ bool stillAsWritten(Published& last) {
 
 bool UsersListAltered(const cUsers& users) {
   std::optional<Published>& last = published();
-  if (!last || last->file != JoinPath(GetFolderFromPath(users.Filename()), "CUSERS.TXT"))
-    return false;
+  if (!last || last->file != usersListFile(users)) return false;
   if (stillAsWritten(*last)) return false;
   static PacedNames told;
   if (told.Due(last->file))
@@ -88,12 +91,29 @@ bool UsersListAltered(const cUsers& users) {
   return true;
 }
 
-void CopyUsersListToUsers(cUsers& users) {
-  const std::string listFile = JoinPath(GetFolderFromPath(users.Filename()), "CUSERS.TXT");
+bool UsersListOutdated(const cUsers& users) {
+  const std::optional<Published>& last = published();
+  if (!last || last->file != usersListFile(users) || last->content != UsersStateListText(users))
+    return true;
+  return UsersListAltered(users);
+}
+
+void CopyUsersListToUsers(cUsers& users, const TellListFailure& tell) {
+  auto told = [&](const std::string& file, const std::string& user, const std::string& line) {
+    if (tell)
+      tell(file, user, line);
+    else
+      programLog().log(line, 0);
+  };
+  const std::string listFile = usersListFile(users);
   published().reset();
   // Written whole and replaced at once, so a client never reads half a list;
   // when it cannot be written the folders keep the list they have.
-  if (!WriteUsersStateList(users, listFile)) return;
+  std::string failure;
+  if (!WriteUsersStateList(users, listFile, &failure)) {
+    told(listFile, "", failure);
+    return;
+  }
   // Noted before any client can reach it: from here on, any change but the
   // links that follow is someone else's.
   if (const auto stamp = platform::ReadFileStamp(listFile))
@@ -101,21 +121,21 @@ void CopyUsersListToUsers(cUsers& users) {
   // Every folder gets a link to the one list rather than a copy of it: the
   // list is republished at every change of state, and copies would grow with
   // the square of the number of users.
-  std::vector<std::string> targets;
+  std::vector<std::string> targets, owners;
   for (const auto& user : users.NewEnum())
-    if (mayBeOwnUserFolder(user->DisplayName, user->serverPath))
+    if (mayBeOwnUserFolder(user->DisplayName, user->serverPath)) {
       targets.push_back(JoinPath(user->serverPath, "USERS.TXT"));
-  const std::vector<platform::IoError> failed = platform::ReplaceWithLinks(listFile, targets);
-  static PacedNames told;  // a folder that refuses the list, told once a pause
-  for (std::size_t i = 0; i < targets.size(); ++i) {
-    if (!failed[i]) continue;
-    if (platform::NoLinkHere(failed[i])) {
-      // Not worth a flush to the disk: the next change sends it again.
-      SafeFileCopy(listFile, targets[i], true, false, /*flush=*/false);
-    } else if (failed[i].code != ENOENT && told.Due(targets[i])) {
-      programLog().log(
-          "Cannot give the users list to " + targets[i] + " - " + failed[i].description, 0);
+      owners.push_back(user->DisplayName);
     }
+  const std::vector<platform::IoError> failed = platform::ReplaceWithLinks(listFile, targets);
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (!failed[i] || failed[i].code == ENOENT) continue;
+    std::string why = failed[i].description;
+    // Not worth a flush to the disk: the next change sends it again.
+    if (platform::NoLinkHere(failed[i]) &&
+        SafeFileCopy(listFile, targets[i], true, false, /*flush=*/false, &why))
+      continue;
+    told(targets[i], owners[i], "Cannot give the users list to " + targets[i] + " - " + why);
   }
 }
 

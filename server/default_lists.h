@@ -3,19 +3,29 @@
 // and the users list with each user's state.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/sinks.h"
 
 class cUsers;
 
+// Tells of a failure of file, of user's folder ("" for the server's own list
+// file) in one line.
+using TellListFailure =
+    std::function<void(const std::string& file, const std::string& user, const std::string& line)>;
+
 // CUSERS.TXT beside the users database, then USERS.TXT in every user folder:
-// a link to it, or a copy where the folder cannot take a link.
-void CopyUsersListToUsers(cUsers& users);
+// a link to it, or a copy where the folder cannot take a link. Each failure
+// is logged, or handed to tell when one is given.
+void CopyUsersListToUsers(cUsers& users, const TellListFailure& tell = nullptr);
 // Whether the list that the last publish left has been changed since (a
 // client that rewrote its USERS.TXT in place rewrote everyone's): it is to be
 // published anew.
 bool UsersListAltered(const cUsers& users);
+// Whether the list is to be published: the users' states differ from those
+// the last publish wrote, that publish failed, or the list was altered since.
+bool UsersListOutdated(const cUsers& users);
 // Creates the masters when missing and copies them into every user folder;
 // a copy that is not there afterwards gives an error line in errors.
 std::string CopyCommonFilesToUsers(platform::ListSink& errors, const std::string& dataPath,

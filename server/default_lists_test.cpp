@@ -138,6 +138,39 @@ TEST_F(DefaultListsTest, AListThatCannotBeWrittenIsLoggedOnceAndTheFoldersKeepTh
     EXPECT_EQ(ReadFile(program / ("users/" + std::string(name) + "/USERS.TXT")), before) << name;
 }
 
+// The scan tells of each failure through its budget: with the file and the
+// user it concerns, and nothing logged beside.
+TEST_F(DefaultListsTest, FailuresGoToTheTellerWithTheirFileAndUser) {
+  WriteFile(data + "users.txt", "");
+  users.init(data);
+  AddUser("Ann");
+  AddUser("Bob");
+  std::filesystem::create_directory(program / "users/Bob/USERS.TXT");  // refuses the list
+  std::vector<std::vector<std::string>> told;
+  auto tell = [&](const std::string& file, const std::string& user, const std::string& line) {
+    told.push_back({file, user, line});
+  };
+  CopyUsersListToUsers(users, tell);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0][0], program / "users/Bob/USERS.TXT");
+  EXPECT_EQ(told[0][1], "Bob");
+  EXPECT_TRUE(told[0][2].starts_with("Cannot give the users list to " +
+                                     (program / "users/Bob/USERS.TXT") + " - "))
+      << told[0][2];
+  EXPECT_EQ(ReadFile(program / "users/Ann/USERS.TXT"), "Ann , \r\nBob , \r\n");
+
+  std::filesystem::remove(data + "CUSERS.TXT");
+  std::filesystem::create_directory(data + "CUSERS.TXT");  // nothing can replace it
+  told.clear();
+  CopyUsersListToUsers(users, tell);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0][0], data + "CUSERS.TXT");
+  EXPECT_EQ(told[0][1], "");
+  EXPECT_TRUE(told[0][2].starts_with("Cannot write the users list " + data + "CUSERS.TXT - "))
+      << told[0][2];
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
 // The list is written once: every folder holds the list file itself, under
 // the name it had, and nothing else of the publish stays behind.
 TEST_F(DefaultListsTest, EveryFolderGetsTheListItselfUnderTheNameItKept) {

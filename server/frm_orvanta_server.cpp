@@ -19,6 +19,7 @@
 #include "qtplatform/frm_msg_box.h"
 #include "qtplatform/named.h"
 #include "qtplatform/qt_text.h"
+#include "scanned_folders.h"
 #include "server_commands.h"
 #include "server_startup.h"
 #include "server_state.h"
@@ -360,6 +361,7 @@ void frmOrvantaServer::mnuUserEdit_Click() {
     window.exec();
   });
   gUsers.ListUsers(lstUsers());
+  TellUnscannedUserFolders(gUsers);
   ticks_.usersChanged();
 }
 

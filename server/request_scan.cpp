@@ -2,6 +2,7 @@
 // by its name: the request-file protocol with its ".OK" confirmation files.
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 #include "cdiaryserver.h"
 #include "default_lists.h"
@@ -11,6 +12,7 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/vbruntime.h"
+#include "scanned_folders.h"
 #include "server_startup.h"
 #include "server_state.h"
 #include "users/cusers.h"
@@ -88,9 +90,12 @@ void cDiaryServer::ScanForRequests() {
   const long users = gUsers.Count();
   platform::RefreshConfinedFolder();
   std::vector<std::string> names;
+  std::unordered_set<std::string> scanned;
   for (long i = 1; i <= users && !platform::TerminationRequested(); ++i) {
     cUser* user = gUsers.Item(i);
     if (!user || !mayBeOwnUserFolder(user->DisplayName, user->serverPath)) continue;
+    // A folder is its first user's: a later one would take that user's requests.
+    if (!scanned.insert(UserFolderKey(user->serverPath)).second) continue;
     if (!listUserFolder(*user, names)) continue;
     const std::string& folder = user->serverPath;
     // Files that are acted on or fail count among a folder's nine; those
@@ -138,10 +143,15 @@ void cDiaryServer::ScanForRequests() {
   }
   IndexSavedFiles();
   budget_.Tick();
-  // A client that rewrote its copy of the users list in place rewrote
-  // everyone's: it is published anew at once.
-  if (gUsersChanged || UsersListAltered(gUsers)) {
-    CopyUsersListToUsers(gUsers);
+  // A list the same as the last one is not written again (a data file
+  // waiting for its ".OK" changes nobody's state, at every scan); but a
+  // client that rewrote its copy in place rewrote everyone's: it is
+  // published anew at once.
+  if (gUsersChanged ? UsersListOutdated(gUsers) : UsersListAltered(gUsers)) {
+    CopyUsersListToUsers(gUsers, [this](const std::string& file, const std::string& user,
+                                        const std::string& line) {
+      if (told_.Due(file)) budget_.Log(file, user, line);
+    });
     if (ownerWindow_) gUsers.ListUsers(ownerWindow_->lstUsers());
   }
 }

@@ -388,6 +388,21 @@ TEST_F(ScanTest, FoldersThatAreNotOursAreNeverScanned) {
   EXPECT_TRUE(Exists(install.UserFile("Bob", "ALIVE.TXT")));
 }
 
+// A folder that two users have is scanned for the first only: the other is
+// never answered for requests that are not its own.
+TEST_F(ScanTest, AFolderOfTwoUsersIsTheFirstOnes) {
+  cUser& cy = install.AddUser("Cy");
+  cy.serverPath = install.usersPath + "Ann//";
+  for (int i = 1; i <= 12; ++i) Put("CHAT." + std::to_string(i));
+  WriteFile(install.UserFile("Cy", "CHAT.TXT"), "x");
+  Scan();
+  Scan();
+  EXPECT_EQ(gNumPings, 12);
+  EXPECT_TRUE(ann.status.starts_with("last polled ")) << ann.status;
+  EXPECT_EQ(cy.status, "");
+  EXPECT_TRUE(Exists(install.UserFile("Cy", "CHAT.TXT")));
+}
+
 // What the scan cannot use is left where it is and told once a pause, not at
 // every scan: a link or a pipe in a folder, a user folder that is a link.
 TEST_F(ScanTest, OddEntriesAreLeftAloneAndToldOncePerPause) {
@@ -417,8 +432,9 @@ TEST_F(ScanTest, OddEntriesAreLeftAloneAndToldOncePerPause) {
   EXPECT_FALSE(Exists(outside / "USERS.TXT"));
 }
 
-// However many requests fail together, the log gets a few lines a pause and
-// the screen a few boxes; one line a pause tells how many more failed.
+// However many requests fail together, each is told once, its repeats get a
+// few lines a pause and the screen a few boxes; one line a pause tells how
+// many more failed, and whose.
 TEST_F(ScanTest, ManyFailingRequestsShareOneBudgetOfLinesAndBoxes) {
   install.StandIn("Indexer");
   // Data files whose masters another program holds, and unknown files that
@@ -441,19 +457,66 @@ TEST_F(ScanTest, ManyFailingRequestsShareOneBudgetOfLinesAndBoxes) {
                          });
   };
   for (int scan = 0; scan < 4; ++scan) Scan();  // every file once, nine a scan
-  EXPECT_EQ(tries(), FailureBudget::kLines);
+  EXPECT_EQ(tries(), 25) << "the first failure of every file is told";
   EXPECT_EQ(install.dialogs.messages.size(), std::size_t{FailureBudget::kBoxes});
   EXPECT_TRUE(install.log.contains("Backup failed: cant copy " + File("notes100.doc") + " of Ann"));
+  EXPECT_TRUE(install.log.contains("Backup failed: cant copy " + File("notes119.doc") + " of Ann"));
   EXPECT_TRUE(install.log.contains("PROBLEM COPYING FILE from " + File("D202601.DAT")));
+
+  install.Later();
+  for (int scan = 0; scan < 4; ++scan) Scan();  // every file again
+  EXPECT_EQ(tries(), 25 + FailureBudget::kLines);
+  EXPECT_EQ(install.dialogs.messages.size(), std::size_t{2 * FailureBudget::kBoxes});
 
   install.Later();
   Scan();
   EXPECT_TRUE(install.log.contains(
       std::to_string(25 - FailureBudget::kLines) +
       " more failures in the user folders in the last " + RetryPauseText() +
-      ", not logged one by one"));
-  EXPECT_EQ(tries(), FailureBudget::kLines + 9);  // this scan's nine tries
-  EXPECT_EQ(install.dialogs.messages.size(), std::size_t{2 * FailureBudget::kBoxes});
+      ", not logged one by one - users: Ann (" + std::to_string(25 - FailureBudget::kLines) +
+      ")"));
+  EXPECT_EQ(tries(), 25 + FailureBudget::kLines + 9);  // this scan's nine tries
+  EXPECT_EQ(install.dialogs.messages.size(), std::size_t{3 * FailureBudget::kBoxes});
+}
+
+// A user whose failures come after the budget's lines are spent is still
+// told of at every pause: by its first failure, then in the summaries.
+TEST_F(ScanTest, FailuresBehindOtherUsersAreNamedEveryPause) {
+  install.AddUser("Amy");
+  install.AddUser("Bob");
+  gBackupDataPath = install.program / "no backup folder/";
+  for (const char* user : {"Ann", "Amy"})
+    for (int i = 0; i < 5; ++i)
+      WriteFile(install.UserFile(user, "notes" + std::to_string(i) + ".doc"), "x");
+  WriteFile(install.UserFile("Bob", "CHAT.TXT"), "x");
+  std::filesystem::create_directory(install.UserFile("Bob", "CHAT.TXT.OK"));
+  auto lines = [&](const std::string& piece) {
+    return std::count_if(
+        install.log.lines.begin(), install.log.lines.end(),
+        [&](const std::string& line) { return line.find(piece) != std::string::npos; });
+  };
+  const std::string summary = "1 more failures in the user folders in the last " +
+                              RetryPauseText() + ", not logged one by one - users: Bob (1)";
+  // Each pause's summary comes with the first failure of the next.
+  constexpr int kPauses = 5;
+  std::string told;
+  for (int pause = 1; pause <= kPauses + 1; ++pause) {
+    const std::size_t before = install.log.lines.size();
+    Scan();  // every file once: five a folder
+    install.Later();
+    told += "\npause " + std::to_string(pause) + ":";
+    for (std::size_t i = before; i < install.log.lines.size(); ++i)
+      told += "\n  " + install.log.lines[i];
+    EXPECT_LE(install.log.lines.size() - before,
+              static_cast<std::size_t>(pause == 1 ? 11 : FailureBudget::kLines + 1))
+        << told;
+  }
+  // The first pause names Bob by his failure, each later one in its summary.
+  EXPECT_EQ(lines("Cannot answer " + install.UserFile("Bob", "CHAT.TXT") + " of Bob"), 1) << told;
+  EXPECT_EQ(lines(summary), kPauses - 1) << told;
+  EXPECT_EQ(lines("Backup failed: cant copy " + install.UserFile("Amy", "notes4.doc")),
+            kPauses + 1);
+  EXPECT_TRUE(Exists(install.UserFile("Bob", "CHAT.TXT")));
 }
 
 // A request over its limit is never passed on, nor a save over the file
@@ -525,6 +588,47 @@ TEST_F(ScanTest, AUsersListChangedByAClientIsPublishedAnew) {
   const auto published = platform::ReadFileStamp(bobs);
   Scan();  // nothing changed since: nothing published
   EXPECT_EQ(platform::ReadFileStamp(bobs), published);
+}
+
+// A data file waiting for its ".OK" changes nobody's state: the users list
+// is not written again at every scan, only once a state has changed.
+TEST_F(ScanTest, AnUnchangedUsersListIsNotWrittenAgain) {
+  Put("ALIVE.TXT");
+  Scan();
+  const std::string list = install.dataPath + "CUSERS.TXT";
+  const auto published = platform::ReadFileStamp(list);
+  ASSERT_TRUE(published);
+  Put("D200310.DAT", "half written");
+  for (int scan = 0; scan < 20; ++scan) Scan();
+  EXPECT_EQ(platform::ReadFileStamp(list), published);
+  Put("CHAT.TXT");
+  Scan();
+  EXPECT_NE(platform::ReadFileStamp(list)->inode, published->inode);
+  EXPECT_TRUE(ReadFile(File("USERS.TXT")).starts_with("Ann , last polled ")) << ReadFile(list);
+}
+
+// A users list that cannot be written is tried again while states change,
+// and told once a pause, within the budget of failures.
+TEST_F(ScanTest, AUsersListThatCannotBeWrittenIsToldOncePerPause) {
+  std::filesystem::create_directory(install.dataPath + "CUSERS.TXT");  // nothing replaces it
+  Put("D200310.DAT", "half written");
+  const std::string line = "Cannot write the users list " + install.dataPath + "CUSERS.TXT";
+  auto told = [&] {
+    return std::count_if(
+        install.log.lines.begin(), install.log.lines.end(),
+        [&](const std::string& logged) { return logged.starts_with(line); });
+  };
+  for (int scan = 0; scan < 50; ++scan) Scan();
+  EXPECT_EQ(told(), 1);
+  install.Later();
+  for (int scan = 0; scan < 50; ++scan) Scan();
+  EXPECT_EQ(told(), 2);
+  EXPECT_TRUE(install.dialogs.messages.empty());
+
+  std::filesystem::remove(install.dataPath + "CUSERS.TXT");
+  Scan();
+  EXPECT_EQ(ReadFile(File("USERS.TXT")), "Ann , \r\n");
+  EXPECT_EQ(told(), 2);
 }
 
 TEST_F(ScanTest, TheListIsClearedBeyondItsLimit) {

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/vbruntime.h"
+#include "scanned_folders.h"
 #include "server_state.h"
 #include "taken_request.h"
 #include "unconfirmed_saves.h"
@@ -74,6 +75,7 @@ bool InitServer(ServerWindow& window) {
   gUsers.init(gDataPath);
   gUsers.LoadFromDisk(false);
   gUsers.ListUsers(window.lstUsers());
+  TellUnscannedUserFolders(gUsers);
 
   auto engine = std::make_unique<cDiaryServer>();
   // Made anew by Configure: the searches under way go on under the new one,

@@ -62,6 +62,27 @@ TEST(InitServer, LoadsTheUsersAndClearsStaleFiles) {
   gDiaryServer.reset();
 }
 
+// A user whose folder the scan never takes is named once at start, with
+// why: it lies outside the users folder, or is an earlier user's folder.
+TEST(InitServer, TellsOfUsersWhoseFolderIsNeverScanned) {
+  ServerInstallation install;
+  testing_support::TempFolder outside;
+  install.AddUser("Ann");
+  install.AddUser("Bob").serverPath = outside.path();
+  install.AddUser("Cy").serverPath = install.usersPath + "/ann";
+  install.AddUser("Dee").DisplayName = "../Dee";
+  gUsers.SaveToDisk("");
+  EXPECT_TRUE(InitServer(install.window));
+  std::vector<std::string> told;
+  for (const std::string& line : install.log.lines)
+    if (line.find(" is not scanned: ") != std::string::npos) told.push_back(line);
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "User Bob is not scanned: the folder " + outside.path() +
+                          " lies outside the users folder " + install.usersPath,
+                      "User Cy is not scanned: the folder " + install.usersPath +
+                          "/ann is the folder of Ann"}));
+}
+
 TEST(RunningLock, HeldFromRunToHaltAndNotLeakedByASecondRun) {
   ServerInstallation install;
   install.StandIn("Indexer");

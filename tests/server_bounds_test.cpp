@@ -15,6 +15,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "platform/files.h"
 #include "server/cdiaryserver.h"
@@ -537,8 +538,9 @@ TEST_F(BoundsTest, ASecondNameOfAnOutsideFileIsLeftAlone) {
 // ---- many failing requests ----------------------------------------------------
 
 // Hundreds of requests of Ann's that fail at every try (saves and unknown
-// files too large to be read) share one budget: over two pauses the log grows
-// by about its lines a pause, and the boxes stay within theirs.
+// files too large to be read) share one budget: each is told once, and then
+// their repeats grow the log by about its lines a pause, with a line a pause
+// that counts the rest and names Ann; the boxes stay within theirs.
 TEST_F(BoundsTest, ManyFailingRequestsShareOneBudget) {
   constexpr int kPauseSeconds = 3;
   constexpr int kEach = 300;
@@ -557,6 +559,18 @@ TEST_F(BoundsTest, ManyFailingRequestsShareOneBudget) {
     PutWhole(AnnsFile("X" + number + ".TXT"), overTheLimit);
   }
 
+  // The file of Ann's that a line tells of: the first path in it.
+  const std::string annsFolder = AnnsFile("");
+  auto fileOf = [&](const std::string& line) {
+    const std::size_t at = line.find(annsFolder);
+    return at == std::string::npos ? "" : line.substr(at, line.find(' ', at) - at);
+  };
+  auto filesTold = [&] {
+    std::set<std::string> files;
+    for (const std::string& line : LogLinesSince(logStart))
+      if (const std::string file = fileOf(line); !file.empty()) files.insert(file);
+    return files.size();
+  };
   // Each pause ends with one line that counts the failures not told, and
   // opens the next.
   const std::string untold =
@@ -565,29 +579,39 @@ TEST_F(BoundsTest, ManyFailingRequestsShareOneBudget) {
   EXPECT_TRUE(WaitUntil([&] { return LogLinesWith(logStart, {untold}) >= 2; }))
       << "no two pauses were told of:" << LogSince(logStart);
   // The boxes first: every one of them came in a pause that the log read
-  // after them shows begun.
+  // after them shows begun. The first pause tells every failure it meets,
+  // as each is a file's first: it has no summary.
   const std::size_t boxes = Boxes() - boxesBefore;
   std::vector<std::string> lines = LogLinesSince(logStart);
-  const std::size_t pausesBegun = 1 + std::count_if(lines.begin(), lines.end(), isSummary);
+  const std::size_t pausesBegun = 2 + std::count_if(lines.begin(), lines.end(), isSummary);
   EXPECT_GE(boxes, 1u) << "no box told of a failed save";
   EXPECT_LE(boxes, FailureBudget::kBoxes * pausesBegun)
       << pausesBegun << " pauses begun:\n"
       << ReadFile(install.ProgramFile("dialogs.log"));
 
-  // The lines of the first two pauses, each closed by its summary.
+  // The lines of the first two pauses, each closed by its summary: beside
+  // the first failure of each file, a pause holds its lines and its summary.
   std::size_t summaries = 0;
   const auto end = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
     return isSummary(line) && ++summaries == 2;
   });
   lines.erase(end == lines.end() ? end : end + 1, lines.end());
-  std::size_t bytes = 0;
-  std::string told;
+  std::set<std::string> told;
+  std::size_t others = 0;
+  std::string pauseLines;
   for (const std::string& line : lines) {
-    bytes += line.size() + 2;
-    told += "\n  " + line;
+    pauseLines += "\n  " + line;
+    EXPECT_LE(line.size(), 512u) << "a line of over 512 bytes: " << line;
+    const std::string file = fileOf(line);
+    if (file.empty() || !told.insert(file).second) ++others;
+    if (!isSummary(line)) continue;
+    EXPECT_NE(line.find(" - users: Ann ("), std::string::npos) << line;
+    EXPECT_LE(others, std::size_t{FailureBudget::kLines} + 1) << pauseLines;
+    others = 0;
+    pauseLines.clear();
   }
-  EXPECT_LE(lines.size(), 2u * (FailureBudget::kLines + 1)) << told;
-  EXPECT_LE(bytes, 2u * (FailureBudget::kLines + 1) * 512) << "lines of over 512 bytes:" << told;
+  EXPECT_TRUE(WaitUntil([&] { return filesTold() == 2 * kEach; }))
+      << filesTold() << " of " << 2 * kEach << " failing files told of";
 
   ExpectOthersAnswered();
   EXPECT_TRUE(Exists(AnnsFile("D1.DAT.OK")) && Exists(AnnsFile("X1.TXT")))

@@ -32,6 +32,10 @@ class cFileIO {
   bool appendLine(const std::string& text);
   // The next line; at the end, the empty text, and moreData turns false.
   std::string getLine();
+  // How the line that getLine gave last ended.
+  platform::LineReader::End lastLineEnd() const {
+    return reader_ ? reader_->LastEnd() : platform::LineReader::End::None;
+  }
   void closeFile();
   // Deletes the file; a missing file is no error.
   void Clear();

@@ -36,8 +36,8 @@ void cLog::log(const std::string& text, int level) {
   // through this log, which would try the same file again. A line that cannot
   // reach the log goes to the error file instead.
   platform::IoError error;
-  if (logFile_.empty() || !platform::AppendLine(logFile_, line, error)) {
-    if (!errorFile_.empty()) platform::AppendLine(errorFile_, line, error);
+  if (logFile_.empty() || !platform::AppendLogLine(logFile_, line, error)) {
+    if (!errorFile_.empty()) platform::AppendLogLine(errorFile_, line, error);
   }
   if (listReady_ && listBox_) listBox_->AddItem(line);
 }
@@ -54,7 +54,7 @@ void cLog::logArray(const std::vector<std::string>& items) {
   for (std::size_t i = 0; i < items.size(); ++i)
     if (!items[i].empty()) line += std::to_string(i) + "-" + items[i];
   platform::IoError error;
-  if (!platform::AppendLine(logFile_, line, error))
+  if (!platform::AppendLogLine(logFile_, line, error))
     writeLoggingError("ARRAY LOGGING ERROR ", "error logging array");
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <regex>
 
 #include "foundation/sysinfo.h"
@@ -149,6 +151,36 @@ TEST_F(cLogTest, LogArrayListsTheNonEmptyItemsWithTheirPositions) {
   log.logArray({"zero", "", "two"});
   EXPECT_TRUE(std::regex_match(testing_support::ReadLines(program / "OrvantaServer.log").back(),
                                std::regex(R"(\d{8},\d{4},[^,]*,[^,]*, ARRAY=0-zero2-two)")));
+}
+
+// A client's names may hold any bytes: every log file shows its control
+// bytes and stray bytes escaped, each entry on its one line.
+TEST_F(cLogTest, EveryLogFileShowsControlBytesEscaped) {
+  cLog log;
+  Init(log, true);
+  const std::string name = std::string("Eve\x1b[2J\0\xff\r\nC:\\x", 15);
+  const std::string shown = "Eve\\x1B[2J\\x00\\xFF\\x0D\\x0AC:\\x";
+  struct Case {
+    const char* writer;
+    std::function<void()> write;
+    std::string file;
+  } cases[] = {
+      {"log", [&] { log.log(name, 0); }, program / "OrvantaServer.log"},
+      {"pimlog", [&] { log.pimlog(program / "svr_req.log", name, 1, 0, ""); },
+       program / "svr_req.log"},
+      {"logArray", [&] { log.logArray({name}); }, program / "OrvantaServer.log"},
+      {"pimlog failing",
+       [&] { log.pimlog(program / "no-such-folder/svr_req.log", name, 1, 0, ""); },
+       program / "error.log"},
+  };
+  for (const Case& c : cases) {
+    std::remove(c.file.c_str());
+    c.write();
+    const std::string written = ReadFile(c.file);
+    EXPECT_NE(written.find(shown + "\r\n"), std::string::npos) << c.writer << ": " << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << c.writer << ": " << written;
+    EXPECT_EQ(written.find_first_of(std::string("\x1b\0\xff", 3)), std::string::npos) << c.writer;
+  }
 }
 
 TEST_F(cLogTest, VersionTextsAndFileAvailability) {

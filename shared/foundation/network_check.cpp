@@ -107,23 +107,29 @@ bool checkServerShare(List& list, std::string& clientsBaseFolder) {
 
   cFileIO marker;
   marker.init(localMarker);
-  if (!marker.Exists()) {
-    platform::MsgBox("WARNING - there is a folder shared on the LAN \r\ncalled " + sharePath +
-                         "\r\nwhich this server has write access to, BUT\r\n\r\n"
-                         "this servers local path root is -\r\n" +
-                         GetFolderFromPath(localMarker),
-                     platform::Buttons::OK, "Shared folder exists - bur not setup for this server",
-                     platform::Icon::Critical);
-    return false;
+  const bool found = marker.Exists();
+  if (found) {
+    marker.OpenFile("INPUT");
+    const std::string firstLine = marker.getLine();
+    marker.closeFile();
+    if (firstLine == id) {
+      AddInfoLine(list, "SUCCESS ", "The file was read from local path");
+      return true;
+    }
+    // A marker left by an earlier check, or by another server: the share
+    // leads elsewhere, as when there is none here.
+    AddInfoLine(list, "ERROR !!! ", "The file was not read from local path");
+    programLog().log("The share check read another " + std::string(kMarker) + " from " +
+                         localMarker + " than it wrote through " + sharePath +
+                         " - the folder shared as '" + kShareName + "' is not this server's",
+                     0);
   }
-  marker.OpenFile("INPUT");
-  const std::string firstLine = marker.getLine();
-  marker.closeFile();
-  if (firstLine == id) {
-    AddInfoLine(list, "SUCCESS ", "The file was read from local path");
-    return true;
-  }
-  AddInfoLine(list, "ERROR !!! ", "The file was not read from local path");
+  platform::MsgBox("WARNING - there is a folder shared on the LAN \r\ncalled " + sharePath +
+                       "\r\nwhich this server has write access to, BUT\r\n\r\n"
+                       "this servers local path root is -\r\n" +
+                       GetFolderFromPath(localMarker),
+                   platform::Buttons::OK, "Shared folder exists - bur not setup for this server",
+                   platform::Icon::Critical);
   return false;
 }
 

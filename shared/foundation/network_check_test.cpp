@@ -143,20 +143,37 @@ TEST_F(ShareCheckTest, NothingSharedAsksForTheShare) {
   EXPECT_EQ(list.items.size(), 2u);
 }
 
+// The share leads to another folder: whether this server's folder holds no
+// marker or one left by an earlier check, the check fails with its box.
 TEST_F(ShareCheckTest, AnotherFolderSharedUnderTheNameIsNotThisServers) {
   testing_support::PrivateSmbd smbd(other.path());
   if (!smbd.ready()) GTEST_SKIP() << smbd.whyNotReady();
-  std::string folder = base.path();
-  EXPECT_FALSE(CheckServerShare(list, folder));
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].title, "Shared folder exists - bur not setup for this server");
-  EXPECT_EQ(dialogs.messages[0].text, "WARNING - there is a folder shared on the LAN \r\ncalled " +
-                                          SharePath() +
-                                          "\r\nwhich this server has write access to, BUT\r\n\r\n"
-                                          "this servers local path root is -\r\n" +
-                                          base.path());
-  EXPECT_FALSE(testing_support::Exists(base / "SERVER.READY"));
-  EXPECT_TRUE(testing_support::Exists(other / "SERVER.READY"));
+  const std::string stale = "RND STALEMARKERFROMBEFORE\r\n";
+  for (const bool leftOver : {false, true}) {
+    SCOPED_TRACE(leftOver ? "a marker left over" : "no marker");
+    dialogs.messages.clear();
+    list.items.clear();
+    log.lines.clear();
+    if (leftOver) WriteFile(base / "SERVER.READY", stale);
+    std::string folder = base.path();
+    EXPECT_FALSE(CheckServerShare(list, folder));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, "Shared folder exists - bur not setup for this server");
+    EXPECT_EQ(dialogs.messages[0].text,
+              "WARNING - there is a folder shared on the LAN \r\ncalled " + SharePath() +
+                  "\r\nwhich this server has write access to, BUT\r\n\r\n"
+                  "this servers local path root is -\r\n" +
+                  base.path());
+    EXPECT_EQ(testing_support::Exists(base / "SERVER.READY"), leftOver);
+    EXPECT_TRUE(testing_support::Exists(other / "SERVER.READY"));
+    EXPECT_NE(ReadFile(other / "SERVER.READY").substr(0, stale.size()), stale);
+    if (!leftOver) continue;
+    EXPECT_EQ(list.items.back(), "     ERROR !!!  := The file was not read from local path");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "The share check read another SERVER.READY from " + base.path() +
+                                "SERVER.READY than it wrote through " + SharePath() +
+                                " - the folder shared as 'netserver' is not this server's");
+  }
 }
 
 TEST_F(ShareCheckTest, NoServerFailsWithTheSameMessage) {

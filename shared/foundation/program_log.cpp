@@ -55,7 +55,7 @@ void appendNamedLogLine(const std::string& fileName, const std::string& text, in
   const std::string line = formatNamedLogLine(vb::DateTime::Now(), lineFormat, text, extra,
                                               cachedUserName(), getMachineName());
   platform::IoError error;
-  if (!platform::AppendLine(fileName.empty() ? ownLogFileName() : fileName, line, error))
+  if (!platform::AppendLogLine(fileName.empty() ? ownLogFileName() : fileName, line, error))
     writeLoggingError("PIM LOGGING ERROR ", text);
 }
 
@@ -64,5 +64,5 @@ void writeLoggingError(const std::string& prefix, const std::string& text) {
   std::string line = prefix + vb::Format(now, "yyyy-mm-dd") + " " + vb::Format(now, "hh:mm:ss") +
                      " - text = " + text;
   platform::IoError ignored;
-  platform::AppendLine(platform::ProgramFolder() + "error.log", line, ignored);
+  platform::AppendLogLine(platform::ProgramFolder() + "error.log", line, ignored);
 }

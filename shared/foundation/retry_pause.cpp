@@ -41,6 +41,14 @@ bool PacedNames::Waiting(const std::string& name) const {
 
 void PacedNames::Forget(const std::string& name) { last_.erase(name); }
 
+bool PacedNames::Meet(const std::string& name) {
+  const Clock::time_point now = now_();
+  DropOld(now);
+  auto [entry, added] = last_.try_emplace(name, now);
+  entry->second = now;
+  return added;
+}
+
 void PacedNames::DropOld(Clock::time_point now) {
   const auto keep = RetryPause() * kPausesKept;
   if (now - lastDrop_ < keep) return;

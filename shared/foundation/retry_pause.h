@@ -30,6 +30,9 @@ class PacedNames {
   bool Waiting(const std::string& name) const;
   // The name went through: it is due at once when it fails again.
   void Forget(const std::string& name);
+  // Marks the name as met now; true when it was not known (never met, or
+  // not met for many pauses).
+  bool Meet(const std::string& name);
   std::size_t size() const { return last_.size(); }
 
  private:

@@ -33,6 +33,21 @@ TEST(PacedNames, NamesNotMetForManyPausesAreDropped) {
   EXPECT_EQ(paced.size(), 1u);
 }
 
+// Met is new only once: a name met at every pause stays known however long,
+// one not met for many pauses is new again.
+TEST(PacedNames, ANameIsMetForTheFirstTimeOnceUntilItIsDropped) {
+  PacedNames::Clock::time_point now{};
+  PacedNames met([&] { return now; });
+  EXPECT_TRUE(met.Meet("a"));
+  EXPECT_FALSE(met.Meet("a")) << "met again at once";
+  for (int pause = 0; pause < 20; ++pause) {
+    now += RetryPause();
+    EXPECT_FALSE(met.Meet("a")) << "met at every pause, pause " << pause;
+  }
+  now += RetryPause() * 11;
+  EXPECT_TRUE(met.Meet("a"));
+}
+
 TEST(RetryPause, IsAboutAMinuteUnlessSetForTests) {
   // The tests run without ORVANTA_RETRY_SECONDS.
   EXPECT_EQ(RetryPause(), 60s);

@@ -11,7 +11,7 @@ void logMessage(const std::string& text, int level) {
   const std::string line = vb::Format(now, "yyyymmdd") + "," + vb::Format(now, "hh:mm:ss") + "," +
                            platform::ExecutableName() + "," + who + "," + text;
   platform::IoError error;
-  if (!platform::AppendLine(ownLogFileName(), line, error))
+  if (!platform::AppendLogLine(ownLogFileName(), line, error))
     writeLoggingError("LOGGING ERROR ", text);
 }
 

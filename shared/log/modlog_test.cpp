@@ -29,6 +29,14 @@ TEST(ModLog, LogMessageWritesCommaSeparatedLinesAtTheProgramsLevel) {
                                      ",Server is UP, polling, every 5 seconds");
 }
 
+TEST(ModLog, ControlBytesAreShownEscaped) {
+  InstalledProgram program("Monitor");
+  logMessage("user \x1b[31mEve\r\nC:\\users\\", 0);
+  EXPECT_EQ(testing_support::ReadLines(program / "Monitor.log").at(0).substr(18),
+            "Monitor," + platform::UserName() + "," + getMachineName() +
+                ",user \\x1B[31mEve\\x0D\\x0AC:\\users\\");
+}
+
 TEST(ModLog, NamedFileFormatsAndTheOwnLogForAnEmptyName) {
   InstalledProgram program("Indexer");
   logToNamedFile("", "own", 2, 0, "");

@@ -32,7 +32,7 @@ void LogBox(const std::string& title, const std::string& text, const std::string
                      ExecutableName() + ", " + Escaped(title) + ", " + Escaped(text) + ", " +
                      answer;
   IoError ignored;
-  AppendLine(ProgramFolder() + "dialogs.log", line, ignored);
+  AppendLogLine(ProgramFolder() + "dialogs.log", line, ignored);
 }
 
 }  // namespace

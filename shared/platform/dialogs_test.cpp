@@ -38,11 +38,14 @@ TEST(Dialogs, UnattendedBoxesGoToDialogsLogWithTheirDefaults) {
   EXPECT_EQ(MsgBox("first line\r\nsecond", Buttons::YesNo, "Question", Icon::Question, 1),
             Answer::No);
   EXPECT_EQ(InputBox("Enter a name", "Import", "users.txt"), "users.txt");
+  MsgBox("Cannot save \x1b[2JEve\xff", Buttons::OK, "Saving");
 
   std::string log = testing_support::ReadFile(folder / "dialogs.log");
   EXPECT_NE(log.find(", Gatherer, Question, first line\\nsecond, No\r\n"), std::string::npos)
       << log;
   EXPECT_NE(log.find(", Gatherer, Import, Enter a name, \"users.txt\"\r\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find(", Gatherer, Saving, Cannot save \\x1B[2JEve\\xFF, OK\r\n"), std::string::npos)
       << log;
 }
 

@@ -239,6 +239,12 @@ bool ReplaceFile(const std::string& path, std::string_view content, IoError& err
 // confined folder a file of kLargestClientFile or more takes nothing more
 // (EFBIG).
 bool AppendLine(const std::string& path, std::string_view text, IoError& error);
+// The text with each control character (CR and LF too) and each byte that is
+// not part of valid UTF-8 shown as "\x" and two hex digits; all else, a
+// backslash too, as it is.
+std::string EscapedForLog(std::string_view text);
+// AppendLine for a log file: the text as EscapedForLog shows it.
+bool AppendLogLine(const std::string& path, std::string_view text, IoError& error);
 
 // Deletes a file after taking its exclusive lock without waiting: fails with
 // EBUSY while another process holds the file. A missing file fails with ENOENT.
@@ -356,6 +362,10 @@ class LineReader {
   bool AtEnd();
   // The next line without its end. False at the end or on a read error.
   bool ReadLine(std::string& line, IoError& error);
+  // How the line that ReadLine gave last ended: None for a last line
+  // without an end.
+  enum class End { None, CR, LF, CRLF };
+  End LastEnd() const { return lastEnd_; }
 
  private:
   bool Fill(IoError& error);
@@ -363,6 +373,7 @@ class LineReader {
   std::string buffer_;
   std::size_t pos_ = 0;
   bool eof_ = false;
+  End lastEnd_ = End::None;
 };
 
 // ---- publishing one file into many folders -------------------------------------

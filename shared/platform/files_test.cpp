@@ -812,6 +812,32 @@ TEST_F(LineReaderTest, LineEndsAcrossTheBufferBoundary) {
   for (const auto& c : cases) EXPECT_EQ(ReadAll(c.text), SplitLines(c.text)) << c.name;
 }
 
+// Each line tells how it ended, a CR LF split over two reads too.
+TEST_F(LineReaderTest, EachLineTellsItsEnd) {
+  using End = LineReader::End;
+  const std::size_t chunk = 64 * 1024;
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<End> ends;
+  } cases[] = {
+      {"mixed", "a\r\nb\nc\rd", {End::CRLF, End::LF, End::CR, End::None}},
+      {"CR then CR LF", "a\r\r\n", {End::CR, End::CRLF}},
+      {"CR LF split", std::string(chunk - 1, 'a') + "\r\nnext", {End::CRLF, End::None}},
+      {"CR last in buffer", std::string(chunk - 1, 'a') + "\rnext\n", {End::CR, End::LF}},
+  };
+  for (const auto& c : cases) {
+    Write("lines.txt", c.text);
+    IoError error;
+    LockedFile file;
+    ASSERT_TRUE(file.Open(Path("lines.txt"), OpenMode::Read, error));
+    LineReader reader(file);
+    std::vector<End> ends;
+    for (std::string line; reader.ReadLine(line, error);) ends.push_back(reader.LastEnd());
+    EXPECT_EQ(ends, c.ends) << c.name;
+  }
+}
+
 TEST_F(LineReaderTest, AtEndOnlyWhenNothingIsLeft) {
   Write("lines.txt", "a\r\n");
   IoError error;

@@ -61,7 +61,11 @@ bool LineReader::ReadLine(std::string& line, IoError& error) {
       }
       line.assign(buffer_, pos_, end - pos_);
       pos_ = end + 1;
-      if (buffer_[end] == '\r' && pos_ < buffer_.size() && buffer_[pos_] == '\n') ++pos_;
+      lastEnd_ = buffer_[end] == '\n' ? End::LF : End::CR;
+      if (buffer_[end] == '\r' && pos_ < buffer_.size() && buffer_[pos_] == '\n') {
+        ++pos_;
+        lastEnd_ = End::CRLF;
+      }
       return true;
     }
     scanned = buffer_.size() - pos_;
@@ -70,6 +74,7 @@ bool LineReader::ReadLine(std::string& line, IoError& error) {
       if (pos_ == buffer_.size()) return false;
       line.assign(buffer_, pos_, std::string::npos);
       pos_ = buffer_.size();
+      lastEnd_ = End::None;
       return true;
     }
   }

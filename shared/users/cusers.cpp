@@ -59,6 +59,22 @@ void giveDefaults(cUser& user, const std::string& name) {
   user.rightsSecretary = "0";
 }
 
+// One line for all the users whose line holds a CR inside a field.
+void tellCarriageReturnsInFields(const std::string& fileName,
+                                 const std::vector<std::string>& users) {
+  constexpr std::size_t kNamed = 10;
+  std::string named;
+  for (std::size_t i = 0; i < users.size() && i < kNamed; ++i)
+    named += (i ? ", " : "") + users[i];
+  if (users.size() > kNamed) named += " and " + std::to_string(users.size() - kNamed) + " more";
+  programLog().log("WARNING - the users database " + fileName + " has " +
+                       std::to_string(users.size()) +
+                       " users with a carriage return inside a field; each is read as one "
+                       "user: " +
+                       named,
+                   0);
+}
+
 void refuseName(const std::string& name) {
   programLog().log("User not created - the name '" + name + "' cannot be a folder name", 0);
   platform::MsgBox("The name '" + name +
@@ -211,8 +227,22 @@ void cUsers::LoadFromDisk(bool showWarnings) {
     platform::MsgBox("Converting old user database to new format");
 
   file.OpenFile("INPUT");
+  // Lines end in CR LF, as the file is written. A CR alone inside a line is
+  // part of a field (a comment typed with a line break): the line goes on
+  // after it, rather than splitting into users that were never made. Only
+  // in a file whose first line ends in a CR alone do CRs end lines.
+  bool crEndsLines = false;
+  std::vector<std::string> keptWhole;
   for (bool firstLine = true; file.moreData(); firstLine = false) {
     std::string line = file.getLine();
+    if (firstLine) crEndsLines = file.lastLineEnd() == platform::LineReader::End::CR;
+    bool holdsCr = false;
+    while (!crEndsLines && file.lastLineEnd() == platform::LineReader::End::CR) {
+      std::string rest = file.getLine();
+      if (!file.moreData()) break;  // the CR ended the file
+      line += '\r' + rest;
+      holdsCr = true;
+    }
     if (firstLine && marked) line.erase(0, kByteOrderMark.size());
     if (Trim(line).empty() || line.compare(0, 3, "HDR") == 0) continue;
     auto user = std::make_unique<cUser>();
@@ -233,9 +263,11 @@ void cUsers::LoadFromDisk(bool showWarnings) {
                            user->DisplayName +
                            "', which cannot be a folder name; no folder is used for this user",
                        0);
+    if (holdsCr) keptWhole.push_back(user->UserID + " " + user->DisplayName);
     Add(std::move(user), "");
   }
   file.closeFile();
+  if (!keptWhole.empty()) tellCarriageReturnsInFields(filename_, keptWhole);
 }
 
 void cUsers::Remove(long position) {
@@ -373,7 +405,8 @@ std::string UsersStateListText(const cUsers& users) {
   return content;
 }
 
-bool WriteUsersStateList(const cUsers& users, const std::string& fileName) {
+bool WriteUsersStateList(const cUsers& users, const std::string& fileName,
+                         std::string* failure) {
   const std::string content = UsersStateListText(users);
   // Read-only: every user folder gets a second name of this one file, and a
   // client that rewrote its own in place would change everyone's list.
@@ -383,6 +416,10 @@ bool WriteUsersStateList(const cUsers& users, const std::string& fileName) {
   if (list.Open(fileName, error) && list.Write(content, error) &&
       list.SetPermissions(kUsersListPermissions, error) && list.Commit(error, /*flush=*/false))
     return true;
-  programLog().log("Cannot write the users list " + fileName + " - " + error.description, 0);
+  const std::string line = "Cannot write the users list " + fileName + " - " + error.description;
+  if (failure)
+    *failure = line;
+  else
+    programLog().log(line, 0);
   return false;
 }

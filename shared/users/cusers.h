@@ -88,10 +88,12 @@ class cUsers {
 extern cUsers gUsers;
 
 // The users list that the clients read (CUSERS.TXT and its copies): one line
-// a user, DisplayName + " , " + status, replaced whole, read-only. False, with
-// a log line, when the file cannot be written.
+// a user, DisplayName + " , " + status, replaced whole, read-only. False when
+// the file cannot be written: with a log line, or, when failure is given,
+// with that line there instead, for a caller that paces its telling.
 inline constexpr unsigned kUsersListPermissions = 0444;
-bool WriteUsersStateList(const cUsers& users, const std::string& fileName);
+bool WriteUsersStateList(const cUsers& users, const std::string& fileName,
+                         std::string* failure = nullptr);
 // The list's content as WriteUsersStateList writes it.
 std::string UsersStateListText(const cUsers& users);
 

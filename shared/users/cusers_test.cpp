@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "foundation/settings_access.h"
@@ -178,6 +179,10 @@ TEST_F(UsersTest, AwkwardFilesStillLoad) {
   } cases[] = {
       {"empty", "", {}, true},
       {"LF ends", HeaderLine() + "\n" + FieldLine({"U01", "Ann"}) + "\n", {"Ann"}, false},
+      {"CR ends",
+       HeaderLine() + "\r" + FieldLine({"U01", "Ann"}) + "\r" + FieldLine({"U02", "Bob"}) + "\r",
+       {"Ann", "Bob"},
+       false},
       {"byte order mark",
        "\xEF\xBB\xBF" + HeaderLine() + "\r\n" + FieldLine({"U01", "Ann"}),
        {"Ann"},
@@ -198,6 +203,34 @@ TEST_F(UsersTest, AwkwardFilesStillLoad) {
     EXPECT_EQ(dialogs.messages.size(), c.converts ? 1u : 0u) << c.name;
   }
   EXPECT_TRUE(log.contains("byte order mark"));
+}
+
+// A CR inside a field does not split its line into users that were never
+// made: the user is read whole, and the load says so once.
+TEST_F(UsersTest, ACarriageReturnInsideAFieldKeepsItsLineWhole) {
+  Load(HeaderLine() + "\r\n" +
+       FieldLine({"U01", "Ann", "ann", "pw", "", "", "", "Room 1", "first\rsecond"}) + "\r\n" +
+       FieldLine({"U02", "Bob\rU09", "bob"}) + "\r\n" + FieldLine({"U03", "Cy"}) + "\r\n");
+  EXPECT_EQ(Names(users), (std::vector<std::string>{"Ann", "Bob\rU09", "Cy"}));
+  EXPECT_EQ(users.Item(1)->comments, "first\rsecond");
+  EXPECT_EQ(users.Item(2)->Logon, "bob");
+  EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                          [](const std::string& line) {
+                            return line.find("carriage return") != std::string::npos;
+                          }),
+            1);
+  EXPECT_TRUE(log.contains("WARNING - the users database " + data +
+                           "users.txt has 2 users with a carriage return inside a field; each is "
+                           "read as one user: U01 Ann, U02 Bob\rU09"));
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  // Saved, the break becomes a blank, as a typed one does.
+  users.SaveToDisk("");
+  cUsers reloaded;
+  reloaded.init(data);
+  reloaded.LoadFromDisk(true);
+  EXPECT_EQ(Names(reloaded), (std::vector<std::string>{"Ann", "Bob U09", "Cy"}));
+  EXPECT_EQ(reloaded.Item(1)->comments, "first second");
 }
 
 TEST_F(UsersTest, AMissingUserIdAsksWhetherToGoOn) {
