@@ -108,11 +108,3 @@ bool SafeFileCopy(const std::string& source, const std::string& destination, boo
   if (!there) return false;  // told already
   return copyFailed(source, destination, showError, error, failure);
 }
-
-bool SafeFileLinkOrCopy(const std::string& source, const std::string& destination,
-                        std::string* failure) {
-  if (!sourceExists(source, failure)) return false;
-  platform::IoError error;
-  if (platform::LinkOrCopyFile(source, destination, error)) return true;
-  return copyFailed(source, destination, false, error, failure);
-}
