@@ -24,9 +24,8 @@ int main(int argc, char** argv) {
   ServerInstallation install;
   cUser& ann = install.AddUser("Ann");
   for (int i = 0; i < others; ++i)
-    testing_support::WriteFile(install.dataPath + "D2003" + std::to_string(1000 + i) + ".U" +
-                                   std::to_string(i),
-                               "x");
+    testing_support::WriteFile(
+        install.dataPath + "D2003" + std::to_string(1000 + i) + ".U" + std::to_string(i), "x");
   const std::string file = install.UserFile("Ann", "D202612.DAT");
   const std::string finished = install.UserFile("Ann", "SERVER.FIN");
   std::string content;

@@ -67,12 +67,11 @@ RequestOutcome cDiaryServer::SaveDataFile(const std::string& baseName, const cUs
   platform::PendingLine done;
   platform::IoError error;
   if (!done.Prepare(finished, error)) {
-    const bool odd = error.code == ELOOP || error.code == EISDIR || error.code == ENXIO ||
-                     error.code == EMLINK;
-    return RequestOutcome::Failed("Cannot tell " + user.DisplayName + " of the save of " +
-                                  baseName + ": " + finished +
-                                  (odd ? " is not a file, or is a second name of one"
-                                       : " - " + error.description));
+    const bool odd =
+        error.code == ELOOP || error.code == EISDIR || error.code == ENXIO || error.code == EMLINK;
+    return RequestOutcome::Failed(
+        "Cannot tell " + user.DisplayName + " of the save of " + baseName + ": " + finished +
+        (odd ? " is not a file, or is a second name of one" : " - " + error.description));
   }
   // While the master is not confirmed to its client, the backup holds the
   // version that was: it is kept, not replaced by the master.
@@ -93,7 +92,8 @@ RequestOutcome cDiaryServer::SaveDataFile(const std::string& baseName, const cUs
   // Marked until its DONE is delivered, by its pending SERVER.FIN.
   const SaveMark mark{master, done.path(), static_cast<std::int64_t>(std::time(nullptr)),
                       done.pendingPath(), done.pendingIdentity()};
-  if (!WriteMark(mark, failure)) return RequestOutcome::Failed("Cannot save " + who + ": " + failure);
+  if (!WriteMark(mark, failure))
+    return RequestOutcome::Failed("Cannot save " + who + ": " + failure);
   step(SaveStep::Marked);
   // The DONE will not come: the mark stands without the pending file, and
   // the pending file goes, unless the mark still names it.
@@ -125,8 +125,7 @@ RequestOutcome cDiaryServer::SaveDataFile(const std::string& baseName, const cUs
   if (!done.Deliver("DONE", error)) {
     keepMarked();
     return RequestOutcome::Failed("Saved " + baseName + " to " + master + ", but cannot tell " +
-                                  user.DisplayName + " in " + finished + " - " +
-                                  error.description);
+                                  user.DisplayName + " in " + finished + " - " + error.description);
   }
   step(SaveStep::Done);
   ClearMark(master);

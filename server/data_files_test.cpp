@@ -76,7 +76,8 @@ TEST(SaveMarkTest, AMarkEndsWithTheNextConfirmedSaveOrOnceItHasStoodItsTime) {
     // backup it guarded.
     WriteFile(install.UserFile("Ann", "D202612.DAT"), "version 3");
     WriteFile(install.UserFile("Ann", "D202612.DAT.OK"), "");
-    EXPECT_TRUE(install.server.ProcessRequest(install.UserFile("Ann", "D202612.DAT.OK"), ann).done());
+    EXPECT_TRUE(
+        install.server.ProcessRequest(install.UserFile("Ann", "D202612.DAT.OK"), ann).done());
     EXPECT_FALSE(IsUnconfirmed(master));
     EXPECT_EQ(ReadFile(master), "version 3");
     EXPECT_EQ(ReadFile(backup), c.stands ? "version 1" : "version 2");

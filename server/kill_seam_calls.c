@@ -18,20 +18,20 @@ void kill_seam_after(void);
 
 /* dlsym gives an object pointer; it is copied into the function pointer,
    as POSIX allows. */
-#define REAL(type, name, ...)                  \
-  static type (*real)(__VA_ARGS__);            \
-  if (!real) {                                 \
+#define REAL(type, name, ...)                   \
+  static type (*real)(__VA_ARGS__);             \
+  if (!real) {                                  \
     void* const found = dlsym(RTLD_NEXT, name); \
-    memcpy(&real, &found, sizeof real);        \
+    memcpy(&real, &found, sizeof real);         \
   }
 
 /* Keeps errno as the library set it: the seam's own work may change it. */
-#define PASS(result)           \
-  do {                         \
-    const int kept = errno;    \
-    kill_seam_after();         \
-    errno = kept;              \
-    return result;             \
+#define PASS(result)        \
+  do {                      \
+    const int kept = errno; \
+    kill_seam_after();      \
+    errno = kept;           \
+    return result;          \
   } while (0)
 
 static int creates(int flags) { return (flags & (O_CREAT | O_TRUNC)) != 0; }
@@ -51,34 +51,12 @@ int open(const char* path, int flags, ...) {
   PASS(result);
 }
 
-int open64(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = modeOf(flags, arguments);
-  va_end(arguments);
-  REAL(int, "open64", const char*, int, ...);
-  kill_seam_before("open", path, creates(flags));
-  const int result = real(path, flags, mode);
-  PASS(result);
-}
-
 int openat(int folder, const char* path, int flags, ...) {
   va_list arguments;
   va_start(arguments, flags);
   const mode_t mode = modeOf(flags, arguments);
   va_end(arguments);
   REAL(int, "openat", int, const char*, int, ...);
-  kill_seam_before("openat", path, creates(flags));
-  const int result = real(folder, path, flags, mode);
-  PASS(result);
-}
-
-int openat64(int folder, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = modeOf(flags, arguments);
-  va_end(arguments);
-  REAL(int, "openat64", int, const char*, int, ...);
   kill_seam_before("openat", path, creates(flags));
   const int result = real(folder, path, flags, mode);
   PASS(result);

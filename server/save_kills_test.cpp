@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <ostream>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -95,8 +95,8 @@ class SaveCutShort {
     if (run.killed) {
       std::string call = run.calls.back();
       std::replace(call.begin(), call.end(), '\t', ' ');
-      history_ += std::string(", killed ") + (kill.when == When::Before ? "before " : "after ") +
-                  call;
+      history_ +=
+          std::string(", killed ") + (kill.when == When::Before ? "before " : "after ") + call;
     }
     ExpectConfirmedKept("after the kill");
     return run;
@@ -140,8 +140,8 @@ class SaveCutShort {
   void ExpectAllSaved() {
     EXPECT_EQ(Master(), LastWritten()) << "history:" << history_;
     EXPECT_EQ(ResolveUnconfirmedSaves(install.dataPath), 0) << "a mark stays; history:" << history_;
-    for (const std::string& folder : {install.dataPath, install.backupPath,
-                                      install.usersPath + "Ann/"})
+    for (const std::string& folder :
+         {install.dataPath, install.backupPath, install.usersPath + "Ann/"})
       for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_FALSE(entry.path().filename().string().find(".tmp.") != std::string::npos)
             << entry.path() << " left; history:" << history_;
@@ -254,7 +254,7 @@ TEST_P(SaveKilledTwiceTest, TheLastConfirmedVersionIsAlwaysTheMasterOrTheBackup)
       if (row.readsBeforeRestart) office.ClientReads();
       office.Restart();
       const ServerRun secondRun = row.secondTakesUpTheFirst ? office.SaveLeftOver(killAt(second))
-                                                      : office.Save(killAt(second));
+                                                            : office.Save(killAt(second));
       if (row.readsBeforeRestart) office.ClientReads();
       office.Restart();
       office.SaveLeftOver(kNever);

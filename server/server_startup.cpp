@@ -163,7 +163,7 @@ void ClearUserRequestFiles() {
     if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     for (const char* name : kStaleFiles) {
       const std::string path = JoinPath(user->serverPath, name);
-      if (name == std::string("SERVER.FIN") && holdsDone(path)) continue;
+      if (std::string_view(name) == "SERVER.FIN" && holdsDone(path)) continue;
       platform::IoError ignored;
       platform::DeleteFile(path, ignored);
     }

@@ -109,14 +109,15 @@ void endMark(const SaveMark& mark, const std::string& path) {
 
 enum class Delivery { Delivered, NotDelivered, Unknown };
 
-// Whether the pending SERVER.FIN was renamed over the old one. It is when
-// SERVER.FIN is the pending file now. It is not while the pending file still
-// lies under its temporary name: only the rename ever shows it to the
-// client. Where it is neither, it was renamed and then read and removed by
-// the client (or replaced by the next DONE's file, which carries its lines
-// over): a SERVER.FIN that is gone means "delivered" only when the pending
-// file is gone too, for the server may have made none, or been killed
-// before its rename, and the client removes what it has read.
+// Whether a save's DONE was delivered, told by its pending SERVER.FIN:
+// - SERVER.FIN is that file: delivered.
+// - It still lies under its temporary name: not delivered, for only the
+//   rename ever shows it to the client.
+// - It is nowhere: delivered. It was renamed over SERVER.FIN, which the
+//   client then read and removed.
+// A SERVER.FIN that is gone says nothing by itself: the save may have been
+// cut short before the rename, and a client removes what it has read. Only
+// with the pending file gone as well does it show that the rename came.
 Delivery deliveryOf(const SaveMark& mark) {
   platform::FileInfo info;
   platform::IoError error;
@@ -179,7 +180,9 @@ bool WriteMark(const SaveMark& mark, std::string& failure) {
   return writeMarkAt(markOf(mark.master), mark, failure);
 }
 
-bool KeepMarkWithoutPending(SaveMark mark) { return keepWithoutPendingAt(markOf(mark.master), mark); }
+bool KeepMarkWithoutPending(SaveMark mark) {
+  return keepWithoutPendingAt(markOf(mark.master), mark);
+}
 
 void ClearMark(const std::string& master) {
   platform::IoError error;
