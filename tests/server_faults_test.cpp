@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <random>
 #include <set>
@@ -123,34 +122,31 @@ TEST(ServerFaultsTest, KilledWhileSavingItKeepsWholeMastersAndLosesNoSave) {
     if (HasFailure()) return;
 
     // The client saves version after version until the server is killed.
-    std::atomic<bool> killed{false};
-    std::thread killer([&killed, pid = install.pid(), delay = between(5, 300)] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-      kill(pid, SIGKILL);
-      killed = true;
-    });
-    while (!killed) {
-      ++version;
-      lastWritten = "version " + std::to_string(version) + "\r\n" +
-                    std::string(between(1, 300000), static_cast<char>('a' + version % 26));
-      written.insert(lastWritten);
-      WriteFile(dataFile, lastWritten);
-      WriteFile(confirmation, "");
-      history += " written " + std::to_string(version);
-      // A client writes its next version only once the server is done with
-      // this one: answered DONE and both files gone.
-      bool done = false;
-      const bool answered = WaitUntil([&] {
-        if (!done && takeAnswers()) {
-          done = true;
-          history += " DONE";
-        }
-        return killed || (done && !Exists(dataFile) && !Exists(confirmation));
-      });
-      if (!answered) break;
+    bool answering = false;
+    {
+      e2e::KillAfter killer(install.pid(), std::chrono::milliseconds(between(5, 300)));
+      while (!killer.Sent()) {
+        ++version;
+        lastWritten = "version " + std::to_string(version) + "\r\n" +
+                      std::string(between(1, 300000), static_cast<char>('a' + version % 26));
+        written.insert(lastWritten);
+        WriteFile(dataFile, lastWritten);
+        WriteFile(confirmation, "");
+        history += " written " + std::to_string(version);
+        // A client writes its next version only once the server is done with
+        // this one: answered DONE and both files gone.
+        bool done = false;
+        const bool answered = WaitUntil([&] {
+          if (!done && takeAnswers()) {
+            done = true;
+            history += " DONE";
+          }
+          return killer.Sent() || (done && !Exists(dataFile) && !Exists(confirmation));
+        });
+        if (!answered) break;
+      }
+      answering = killer.Sent();
     }
-    const bool answering = killed;
-    killer.join();
     history += " killed";
     install.Kill();
     ASSERT_TRUE(answering) << "the server stopped saving at " << Describe(lastWritten);
