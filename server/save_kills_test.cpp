@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "server/kill_seam_test_support.h"
 #include "server/server_startup.h"
 #include "server/server_test_support.h"
@@ -71,7 +70,7 @@ class SaveCutShort {
     for (const std::string& folder :
          {install.dataPath, install.backupPath, install.usersPath + "Ann/"})
       for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename() != "users.txt") std::filesystem::remove_all(entry.path());
+        std::filesystem::remove_all(entry.path());
     written_ = 0;
     confirmed_.clear();
     history_.clear();
@@ -92,7 +91,7 @@ class SaveCutShort {
     if (!Exists(file_ + ".OK")) return {};
     const ServerRun run = RunServer(kill);
     history_ += ", saved";
-    if (run.killed) {
+    if (run.killed && !run.calls.empty()) {
       std::string call = run.calls.back();
       std::replace(call.begin(), call.end(), '\t', ' ');
       history_ +=
@@ -143,13 +142,12 @@ class SaveCutShort {
     for (const std::string& folder :
          {install.dataPath, install.backupPath, install.usersPath + "Ann/"})
       for (const auto& entry : std::filesystem::directory_iterator(folder))
-        EXPECT_FALSE(entry.path().filename().string().find(".tmp.") != std::string::npos)
+        EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos)
             << entry.path() << " left; history:" << history_;
   }
 
   std::string LastWritten() const { return "version " + std::to_string(written_) + "\r\n"; }
   std::string Master() const { return ReadFile(install.dataPath + "D202612.Ann"); }
-  const std::string& History() const { return history_; }
 
   ServerInstallation install;
   cUser& ann;
