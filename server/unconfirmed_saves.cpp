@@ -48,8 +48,8 @@ bool readIdentity(std::string_view text, platform::FileIdentity& identity) {
 }
 
 std::string written(const SaveMark& mark) {
-  std::string text = "finished=" + mark.finished + "\n" + "master=" + mark.master + "\n" +
-                     "since=" + std::to_string(mark.since) + "\n";
+  std::string text =
+      "finished=" + mark.finished + "\n" + "since=" + std::to_string(mark.since) + "\n";
   if (!mark.pending.empty()) {
     const platform::FileIdentity& id = mark.pendingIdentity;
     text += "pending=" + mark.pending + "\n" + "pending-identity=" + std::to_string(id.device) +
@@ -59,9 +59,9 @@ std::string written(const SaveMark& mark) {
   return text;
 }
 
-// The mark as written; a mark of the older form (the SERVER.FIN, then how it
-// stood) names no pending file and stands. A mark that does not say when it
-// was made counts from its file's time.
+// The mark of master as written; a mark of the older form (the SERVER.FIN,
+// then how it stood) names no pending file and stands. A mark that does not
+// say when it was made counts from its file's time.
 SaveMark readMark(const std::string& content, const std::string& path, const std::string& master) {
   SaveMark mark;
   mark.master = master;
@@ -77,7 +77,6 @@ SaveMark readMark(const std::string& content, const std::string& path, const std
     const std::string value = line.substr(equals + 1);
     std::uint64_t number = 0;
     if (key == "finished") mark.finished = value;
-    if (key == "master" && !value.empty()) mark.master = value;
     if (key == "since" && readNumber(value, number)) {
       mark.since = static_cast<std::int64_t>(number);
       dated = true;

@@ -30,7 +30,7 @@
 inline constexpr std::int64_t kMarkLifetimeSeconds = 7 * 24 * 60 * 60;
 
 struct SaveMark {
-  std::string master;
+  std::string master;      // named by the mark's own name, beside it
   std::string finished;    // the SERVER.FIN that the DONE goes to
   std::int64_t since = 0;  // when a save marked it, in seconds since 1970
   // The pending SERVER.FIN that carries the DONE; empty once the mark no
