@@ -74,10 +74,13 @@ int RunRounds(int run, int rounds, const std::string& serverProgram) {
     std::filesystem::remove(finished);
     return done;
   };
+  // After a restart the server may be saving meanwhile. It writes the
+  // backup, then the master, then the DONE: read in the other order, the
+  // files show no loss that is not there.
   auto check = [&](int round, const char* when) {
+    const bool waiting = holdsDone();
     const std::string kept[] = {ReadFile(master), ReadFile(backup)};
     auto isKept = [&](const std::string& v) { return v == kept[0] || v == kept[1]; };
-    const bool waiting = holdsDone();
     if ((confirmed.empty() || isKept(confirmed)) && (!waiting || isKept(lastWritten))) return true;
     if (told.empty())
       told = "round " + std::to_string(round) + ", " + when + ": confirmed " +
