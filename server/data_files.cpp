@@ -1,5 +1,9 @@
 // The engine's whole-file work: the master data files with their backup
 // copies, and the listing of the folders.
+#include <cerrno>
+#include <ctime>
+#include <optional>
+
 #include "cdiaryserver.h"
 #include "foundation/cfileio.h"
 #include "foundation/clspath.h"
@@ -9,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "platform/pending_line.h"
 #include "platform/vbruntime.h"
 #include "server_startup.h"
 #include "server_state.h"
@@ -36,7 +41,9 @@ RequestOutcome cDiaryServer::SaveDataFile(const std::string& baseName, const cUs
   const std::string name = GetFileNameFromPath(baseName);
   const std::size_t dot = name.find('.');
   const std::string prefix = dot == std::string::npos ? "" : name.substr(0, dot + 1);
-  const std::string master = dataDir + prefix + user.DisplayName;
+  // The master's name as it lies, whatever case the client spelled: its mark
+  // is named after it.
+  const std::string master = platform::ResolveName(dataDir + prefix + user.DisplayName);
   const std::string previous = backupDir + prefix + user.DisplayName;
   const std::string finished = JoinPath(user.serverPath, "SERVER.FIN");
   const std::string who = baseName + " of " + user.DisplayName;
@@ -46,56 +53,82 @@ RequestOutcome cDiaryServer::SaveDataFile(const std::string& baseName, const cUs
         "PROBLEM COPYING FILE from " + from + " to " + to + " - " + failure + " - saving " + who,
         "PROBLEM COPYING FILE\r\n" + who + "\r\nfrom " + from + " to " + to + "\r\n" + failure);
   };
+  // The program's end stops a copy: no failure, and the client's files stay
+  // for the next start.
+  auto ended = [&] {
+    programLog().log("The save of " + who + " stopped: the server is ending, and the client's " +
+                         "files stay for its next start",
+                     0);
+    return RequestOutcome::Waiting();
+  };
 
   // "DONE" must be able to reach the client before anything changes: where
   // something other than a file of its own holds the name, the save waits.
-  if (platform::NameIsTaken(finished) && !platform::UsableFileExists(finished))
-    return RequestOutcome::Failed("Cannot tell " + user.DisplayName + " of the save of " +
-                                  baseName + ": " + finished +
-                                  " is not a file, or is a second name of one");
+  platform::PendingLine done;
+  platform::IoError error;
+  if (!done.Prepare(finished, error)) {
+    const bool odd =
+        error.code == ELOOP || error.code == EISDIR || error.code == ENXIO || error.code == EMLINK;
+    return RequestOutcome::Failed(
+        "Cannot tell " + user.DisplayName + " of the save of " + baseName + ": " + finished +
+        (odd ? " is not a file, or is a second name of one" : " - " + error.description));
+  }
   // While the master is not confirmed to its client, the backup holds the
   // version that was: it is kept, not replaced by the master.
-  const bool unconfirmed = IsUnconfirmed(master);
-  // A save repeated after a restart finds its version already the master; the
-  // backup must keep the version before it.
-  const bool masterExists = platform::FileExists(master);
-  const bool alreadySaved = masterExists && platform::SameContent(master, baseName);
+  const std::optional<SaveMark> standing = StandingMark(master);
   std::string failure;
-  if (!alreadySaved) {
+  if (!standing) {
     // The previous master replaces the backup at once, as a second name of
     // its file where the folders allow: it was flushed to the disk when it
-    // became the master, and is never written again.
-    if (masterExists && !unconfirmed && !SafeFileLinkOrCopy(master, previous, &failure))
-      return copyFailed(master, previous, failure);
+    // became the master, and is never written again. The first save of a
+    // month finds no master.
+    if (!platform::LinkOrCopyFile(master, previous, error) &&
+        (error.code != ENOENT || platform::FileExists(master))) {
+      if (platform::TerminationRequested()) return ended();
+      return copyFailed(master, previous, error.description);
+    }
     step(SaveStep::BackedUp);
   }
-  // Marked until its DONE is written; a mark that stands already notes anew
-  // how SERVER.FIN stands before this DONE.
-  const bool marked = !alreadySaved || unconfirmed;
-  if (marked && !MarkUnconfirmed(master, finished, failure))
+  // Marked until its DONE is delivered, by its pending SERVER.FIN.
+  const SaveMark mark{master, done.path(), static_cast<std::int64_t>(std::time(nullptr)),
+                      done.pendingPath(), done.pendingIdentity()};
+  if (!WriteMark(mark, failure))
     return RequestOutcome::Failed("Cannot save " + who + ": " + failure);
-  if (!alreadySaved) {
-    step(SaveStep::Marked);
-    // The client's file is copied, never linked: the client rewrites it in place.
-    if (!SafeFileCopy(baseName, master, false, false, true, &failure)) {
-      if (!unconfirmed) ClearUnconfirmed(master);  // the master is as it was
-      return copyFailed(baseName, master, failure);
-    }
-    step(SaveStep::MasterReplaced);
+  step(SaveStep::Marked);
+  // The DONE will not come: the mark stands without the pending file, and
+  // the pending file goes, unless the mark still names it.
+  auto keepMarked = [&] {
+    if (KeepMarkWithoutPending(mark))
+      done.Abandon();
+    else
+      done.Release();
+  };
+  // The client's file is copied, never linked: the client rewrites it in place.
+  if (!SafeFileCopy(baseName, master, false, false, true, &failure)) {
+    // The master is as it was.
+    if (standing)
+      keepMarked();
+    else
+      ClearMark(master);
+    if (platform::TerminationRequested()) return ended();
+    return copyFailed(baseName, master, failure);
   }
+  step(SaveStep::MasterReplaced);
   // The client's files go before "DONE" tells it the save is complete: a next
   // version it writes after seeing "DONE" must not be deleted unsaved. While
   // its ".OK" cannot go, the file stays too and the next scan saves again.
-  if (!DeleteHandledRequest(baseName, &failure))
+  if (!DeleteHandledRequest(baseName, &failure)) {
+    keepMarked();
     return RequestOutcome::Failed("Cannot finish the save of " + who + ": " + failure);
+  }
   step(SaveStep::ClientFilesDeleted);
-  platform::IoError error;
-  if (!platform::AppendLine(finished, "DONE", error))
+  if (!done.Deliver("DONE", error)) {
+    keepMarked();
     return RequestOutcome::Failed("Saved " + baseName + " to " + master + ", but cannot tell " +
-                                  user.DisplayName + " in " + finished + " - " +
-                                  error.description);
+                                  user.DisplayName + " in " + finished + " - " + error.description);
+  }
   step(SaveStep::Done);
-  if (marked) ClearUnconfirmed(master);
+  ClearMark(master);
   step(SaveStep::Unmarked);
   programLog().log("Saved " + baseName + " to " + master, 0);
   return RequestOutcome::Done();
@@ -111,14 +144,12 @@ void cDiaryServer::Backup() {
   const std::string summary = vb::Format(static_cast<double>(files.size()), "###,###") +
                               " data files in " + dataPath_ + " to " + dataPathBackup_;
   programLog().log("Backing up " + summary, 0);
+  MarkedMasters marked(dataPath_);
   for (const std::string& file : files) {
     if (platform::TerminationRequested()) return;  // the rest wait for the next backup
     // The backup of a master not yet confirmed to its client holds the
     // version that was: it is not replaced by the master.
-    if (IsUnconfirmed(file)) {
-      programLog().log("Not backed up, its save is not yet confirmed: " + file, 0);
-      continue;
-    }
+    if (marked.KeepBackupOf(file)) continue;
     SafeFileCopy(file, JoinPath(dataPathBackup_, GetFileNameFromPath(file)), false, false);
   }
   addLogLine("Backed up " + summary);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <optional>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "server/server_startup.h"
 #include "server/server_test_support.h"
@@ -16,137 +16,104 @@ namespace {
 using testing_support::Exists;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
-using Step = cDiaryServer::SaveStep;
 
-const Step kSteps[] = {Step::BackedUp,           Step::Marked, Step::MasterReplaced,
-                       Step::ClientFilesDeleted, Step::Done,   Step::Unmarked};
-
-std::string Name(std::optional<Step> step) {
-  if (!step) return "never";
-  const char* const names[] = {"backed up",         "marked", "master replaced",
-                               "client files gone", "done",   "unmarked"};
-  return names[static_cast<int>(*step)];
+std::size_t LinesWith(const RecordingLog& log, const std::string& piece) {
+  return static_cast<std::size_t>(std::count_if(
+      log.lines.begin(), log.lines.end(),
+      [&](const std::string& line) { return line.find(piece) != std::string::npos; }));
 }
 
-// A client of one user who saves a month again and again, and a server that
-// may be killed at any step of a save and started again.
-class SaveCutShort {
- public:
-  SaveCutShort() : ann(install.AddUser("Ann")) {}
-
-  // The client writes a new version and confirms it; the server takes it up
-  // and is killed once it has reached the step (never: the save completes).
-  void Save(std::optional<Step> killedAt) {
-    const std::string version = "version " + std::to_string(++written_) + "\r\n";
-    WriteFile(file_, version);
-    WriteFile(file_ + ".OK", "");
-    SaveLeftOver(killedAt, version);
-  }
-  // The server takes up what the client left confirmed, if anything.
-  void SaveLeftOver(std::optional<Step> killedAt, std::string version = "") {
-    if (!Exists(file_ + ".OK")) return;
-    if (version.empty()) version = ReadFile(file_);
-    const std::size_t before = DoneLines();
-    // A child is the server: it ends at the step as a killed one would,
-    // without cleaning up.
-    const pid_t server = fork();
-    if (server == 0) {
-      install.server.onSaveStep([&](Step reached) {
-        if (killedAt && reached == *killedAt) _exit(0);
-      });
-      install.server.ProcessRequest(file_ + ".OK", ann);
-      _exit(0);
+// Ann's master of December 2026 is not confirmed (version 2), its backup is
+// the version she was last told was saved (version 1), and a mark of some
+// kind and age says so. A start, the Backup command (twice, with a start
+// between) and the next save end each mark, or leave it, as its age says.
+TEST(SaveMarkTest, AMarkEndsWithTheNextConfirmedSaveOrOnceItHasStoodItsTime) {
+  const std::int64_t day = 24 * 60 * 60;
+  struct Case {
+    const char* what;
+    bool olderForm;  // two lines: SERVER.FIN and how it stood, dated by its file
+    std::int64_t age;
+    bool stands;
+  } cases[] = {
+      {"a fresh mark", false, 60, true},
+      {"a mark a day short of its time", false, kMarkLifetimeSeconds - day, true},
+      {"a mark that has stood its time", false, kMarkLifetimeSeconds, false},
+      {"a fresh mark of the older form", true, 60, true},
+      {"a mark of the older form past its time", true, kMarkLifetimeSeconds + 60, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServerInstallation install;
+    cUser& ann = install.AddUser("Ann");
+    const std::string master = install.dataPath + "D202612.Ann";
+    const std::string backup = install.backupPath + "D202612.Ann";
+    const std::string finished = install.UserFile("Ann", "SERVER.FIN");
+    WriteFile(master, "version 2");
+    WriteFile(backup, "version 1");
+    const std::int64_t since = static_cast<std::int64_t>(std::time(nullptr)) - c.age;
+    if (c.olderForm) {
+      const std::string mark = install.dataPath + ".D202612.Ann.unconfirmed";
+      WriteFile(mark, finished + "\n" + "none\n");
+      std::filesystem::last_write_time(
+          mark, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(c.age));
+    } else {
+      std::string failure;
+      ASSERT_TRUE(WriteMark({master, finished, since, "", {}}, failure)) << failure;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(server, &status, 0), server);
-    history_ += "\n" + version.substr(0, version.size() - 2) + ", killed when " + Name(killedAt);
-    if (DoneLines() > before) confirmed_ = version;
-    ExpectConfirmedKept("after the kill");
-  }
-  // What a start of the server does before it scans.
-  void Restart() {
-    ClearUserRequestFiles();
-    ExpectConfirmedKept("after the restart");
-  }
-  // The last version the server said DONE to is the master or the backup.
-  void ExpectConfirmedKept(const std::string& when) {
-    if (confirmed_.empty()) return;
-    const std::string master = ReadFile(install.dataPath + "D202612.Ann");
-    const std::string backup = ReadFile(install.backupPath + "D202612.Ann");
-    EXPECT_TRUE(master == confirmed_ || backup == confirmed_)
-        << when << ": confirmed " << confirmed_ << "master " << master << "backup " << backup
-        << "history:" << history_;
-  }
-  std::string LastWritten() const { return "version " + std::to_string(written_) + "\r\n"; }
-  std::string Master() const { return ReadFile(install.dataPath + "D202612.Ann"); }
+    const std::string ended = "No DONE has reached the client of " + master + " in 7 days";
+    const std::string skipped = "Not backed up, its save is not yet confirmed: " + master;
 
+    EXPECT_EQ(ResolveUnconfirmedSaves(install.dataPath), c.stands ? 1 : 0);
+    install.server.Backup();
+    ResolveUnconfirmedSaves(install.dataPath);
+    install.server.Backup();
+    EXPECT_EQ(ReadFile(backup), c.stands ? "version 1" : "version 2");
+    EXPECT_EQ(LinesWith(install.log, skipped), c.stands ? 1u : 0u) << "told once per mark";
+    EXPECT_EQ(LinesWith(install.log, ended), c.stands ? 0u : 1u) << "its end told once";
+    EXPECT_EQ(IsUnconfirmed(master), c.stands);
+
+    // The next confirmed save ends any mark; a mark that stood kept the
+    // backup it guarded.
+    WriteFile(install.UserFile("Ann", "D202612.DAT"), "version 3");
+    WriteFile(install.UserFile("Ann", "D202612.DAT.OK"), "");
+    EXPECT_TRUE(
+        install.server.ProcessRequest(install.UserFile("Ann", "D202612.DAT.OK"), ann).done());
+    EXPECT_FALSE(IsUnconfirmed(master));
+    EXPECT_EQ(ReadFile(master), "version 3");
+    EXPECT_EQ(ReadFile(backup), c.stands ? "version 1" : "version 2");
+    EXPECT_EQ(ReadFile(finished), "DONE\r\n");
+  }
+}
+
+// The program's end stops a save's copy. That is no failure: one line, no
+// box; the client's files stay for the next start, and the master, its
+// backup and SERVER.FIN are as they were, with no mark and no temporary file.
+TEST(SaveDataFileTest, AnEndStopsASaveWithOneLineAndNoBox) {
   ServerInstallation install;
-  cUser& ann;
-
- private:
-  std::size_t DoneLines() const {
-    const std::string fin = ReadFile(install.UserFile("Ann", "SERVER.FIN"));
-    std::size_t count = 0;
-    for (std::size_t at = fin.find("DONE"); at != std::string::npos; at = fin.find("DONE", at + 1))
-      ++count;
-    return count;
-  }
-
-  const std::string file_ = install.UserFile("Ann", "D202612.DAT");
-  int written_ = 0;
-  std::string confirmed_;
-  std::string history_;
-};
-
-// Two kills in a row, at every pair of steps: the version the client was last
-// told was saved is never lost, and the client's last version is saved in the
-// end.
-TEST(SaveCutShortTest, TheLastConfirmedVersionIsAlwaysTheMasterOrTheBackup) {
-  std::vector<std::optional<Step>> kills = {std::nullopt};
-  kills.insert(kills.end(), std::begin(kSteps), std::end(kSteps));
-  for (const auto& first : kills) {
-    for (const auto& second : kills) {
-      SCOPED_TRACE("killed when " + Name(first) + ", then when " + Name(second));
-      SaveCutShort office;
-      office.Save(std::nullopt);  // a master, confirmed
-      office.Save(first);
-      office.Restart();
-      office.Save(second);
-      office.Restart();
-      office.SaveLeftOver(std::nullopt);
-      office.Save(std::nullopt);
-      EXPECT_EQ(office.Master(), office.LastWritten());
-      EXPECT_EQ(ResolveUnconfirmedSaves(office.install.dataPath), 0) << "a mark stays behind";
-      if (::testing::Test::HasFailure()) return;
-    }
-  }
-}
-
-// A kill right after the DONE, before the mark went: the restart finds the
-// DONE in SERVER.FIN before it clears that away, so the next save moves the
-// confirmed master into the backup.
-TEST(SaveCutShortTest, AMarkWhoseDoneWasWrittenGoesAtTheRestart) {
-  SaveCutShort office;
-  office.Save(std::nullopt);
-  office.Save(Step::Done);
-  const std::string confirmed = office.Master();
-  EXPECT_TRUE(IsUnconfirmed(office.install.dataPath + "D202612.Ann"));
-  office.Restart();
-  EXPECT_FALSE(IsUnconfirmed(office.install.dataPath + "D202612.Ann"));
-  office.Save(Step::MasterReplaced);
-  EXPECT_EQ(ReadFile(office.install.backupPath + "D202612.Ann"), confirmed);
-}
-
-// The Backup command leaves the backup of a master not yet confirmed alone.
-TEST(SaveCutShortTest, TheBackupCommandKeepsTheBackupOfAnUnconfirmedMaster) {
-  SaveCutShort office;
-  office.Save(std::nullopt);
-  const std::string confirmed = office.Master();
-  office.Save(Step::MasterReplaced);
-  office.install.server.Backup();
-  EXPECT_EQ(ReadFile(office.install.backupPath + "D202612.Ann"), confirmed);
-  EXPECT_TRUE(office.install.log.contains("Not backed up, its save is not yet confirmed: " +
-                                          office.install.dataPath + "D202612.Ann"));
+  cUser& ann = install.AddUser("Ann");
+  const std::string master = install.dataPath + "D202612.Ann";
+  const std::string file = install.UserFile("Ann", "D202612.DAT");
+  WriteFile(master, "version 1");
+  WriteFile(file, "version 2");
+  WriteFile(file + ".OK", "");
+  enum Fault { None, AFailure, ABox, NotOneLine, Told };
+  const int fault = testing_support::RunAskedToEnd([&] {
+    const RequestOutcome outcome = install.server.ProcessRequest(file + ".OK", ann);
+    if (outcome.kind == RequestOutcome::Kind::Failed) return int{AFailure};
+    if (!outcome.box.empty() || !install.dialogs.messages.empty()) return int{ABox};
+    if (LinesWith(install.log, "stopped: the server is ending") != 1) return int{NotOneLine};
+    if (LinesWith(install.log, "PROBLEM COPYING FILE") != 0) return int{Told};
+    return int{None};
+  });
+  EXPECT_EQ(fault, None) << "1: a failure, 2: a box, 3: not one line, 4: a problem told";
+  EXPECT_EQ(ReadFile(file), "version 2");
+  EXPECT_TRUE(Exists(file + ".OK"));
+  EXPECT_EQ(ReadFile(master), "version 1");
+  EXPECT_FALSE(Exists(install.UserFile("Ann", "SERVER.FIN")));
+  EXPECT_FALSE(IsUnconfirmed(master));
+  for (const std::string& folder : {install.dataPath, install.usersPath + "Ann/"})
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "server_startup.h"
 
 #include <chrono>
+#include <set>
+#include <string_view>
 #include <thread>
 
 #include "cdiaryserver.h"
@@ -30,6 +32,19 @@ void startSetupProgram() { LaunchProgram(inProgramFolder("Outfitter.exe"), false
 // Lines that tell, at a start, of the requests given back one by one; the
 // rest are counted.
 constexpr int kTakenToldAtStart = 20;
+
+// A SERVER.FIN holds the DONE lines of saves that its client has not yet
+// read: those are answers, not stale files, and their client may rely on
+// them (a save's mark went when its DONE was delivered).
+bool holdsDone(const std::string& path) {
+  platform::LockedFile file;
+  platform::IoError error;
+  if (!file.Open(path, platform::OpenMode::Read, error)) return false;
+  platform::LineReader lines(file);
+  for (std::string line; lines.ReadLine(line, error);)
+    if (line == "DONE") return true;
+  return false;
+}
 
 // The files a client leaves that mean nothing once the server restarts.
 const char* const kStaleFiles[] = {"REQUEST.TXT", "RESULTS.TXT", "RESULTS.TXT.OK", "REQUEST.TXT.OK",
@@ -149,8 +164,8 @@ void TellAnotherServerRuns() {
 }
 
 void ClearUserRequestFiles() {
-  // A SERVER.FIN may hold the DONE of a save whose mark an end left behind:
-  // it is read before it goes.
+  // Whether the DONE of a save that an end cut short was delivered shows in
+  // the user folders: it is looked for before anything there is cleared away.
   const int unconfirmed = ResolveUnconfirmedSaves(gDataPath);
   if (unconfirmed > 0)
     programLog().log(std::to_string(unconfirmed) +
@@ -160,8 +175,10 @@ void ClearUserRequestFiles() {
     if (platform::TerminationRequested()) break;
     if (!isOwnUserFolder(user->DisplayName, user->serverPath)) continue;
     for (const char* name : kStaleFiles) {
+      const std::string path = JoinPath(user->serverPath, name);
+      if (std::string_view(name) == "SERVER.FIN" && holdsDone(path)) continue;
       platform::IoError ignored;
-      platform::DeleteFile(JoinPath(user->serverPath, name), ignored);
+      platform::DeleteFile(path, ignored);
     }
   }
 }
@@ -190,12 +207,16 @@ void GiveBackWhatAnEndLeft() {
 }
 
 void RemoveLeftoverTempFiles() {
+  // A pending SERVER.FIN that a save's mark still names tells, at the next
+  // start, that its DONE was not delivered.
+  const std::set<std::string> named = PendingFilesOfMarks(gDataPath);
+  auto isNamed = [&](std::string_view name) { return named.count(std::string(name)) > 0; };
   int removed = platform::RemoveStaleTempFiles(gDataPath);
   removed += platform::RemoveStaleTempFiles(gBackupDataPath);
   for (const auto& user : gUsers.NewEnum()) {
     if (platform::TerminationRequested()) break;
     if (isOwnUserFolder(user->DisplayName, user->serverPath))
-      removed += platform::RemoveStaleTempFiles(user->serverPath);
+      removed += platform::RemoveStaleTempFiles(user->serverPath, isNamed);
   }
   programLog().log(
       "Removed " + std::to_string(removed) + " temporary files left by programs that ended", 0);

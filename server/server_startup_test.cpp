@@ -52,11 +52,16 @@ TEST(InitServer, LoadsTheUsersAndClearsStaleFiles) {
   for (const char* stale : {"REQUEST.TXT", "ALIVE.TXT", "SERVER.FIN", "RESULTS.TXT.OK"})
     WriteFile(install.UserFile("Ann", stale), "x");
   WriteFile(install.UserFile("Ann", "D200310.DAT"), "data");
+  install.AddUser("Bob");
+  gUsers.SaveToDisk("");
+  // DONE lines that Bob has not yet read are answers, not stale files.
+  WriteFile(install.UserFile("Bob", "SERVER.FIN"), "DONE\r\n");
   EXPECT_TRUE(InitServer(install.window));
-  EXPECT_EQ(gUsers.Count(), 1);
-  EXPECT_EQ(install.window.users.items, std::vector<std::string>{"Ann  "});
+  EXPECT_EQ(gUsers.Count(), 2);
+  EXPECT_EQ(install.window.users.items, (std::vector<std::string>{"Ann  ", "Bob  "}));
   for (const char* stale : {"REQUEST.TXT", "ALIVE.TXT", "SERVER.FIN", "RESULTS.TXT.OK"})
     EXPECT_FALSE(Exists(install.UserFile("Ann", stale))) << stale;
+  EXPECT_EQ(ReadFile(install.UserFile("Bob", "SERVER.FIN")), "DONE\r\n");
   EXPECT_TRUE(Exists(install.UserFile("Ann", "D200310.DAT")));
   EXPECT_EQ(gDiaryServer->dataPath(), install.dataPath);
   gDiaryServer.reset();

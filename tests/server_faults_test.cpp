@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <random>
 #include <set>
@@ -56,6 +55,14 @@ TEST(ServerFaultsTest, KilledWhileSavingItKeepsWholeMastersAndLosesNoSave) {
     const std::vector<std::string> lines = Lines(ReadFile(finished));
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), "DONE"));
   };
+  // As a client does: it reads the DONE lines, each an answer to the version
+  // it wrote last, and removes SERVER.FIN. True when there was a DONE.
+  auto takeAnswers = [&] {
+    const bool answered = doneLines() > 0;
+    if (answered) lastDone = lastWritten;
+    std::filesystem::remove(finished);
+    return answered;
+  };
 
   // After a restart, once the server has taken up a confirmed save left over.
   auto expectSavesKept = [&] {
@@ -86,16 +93,14 @@ TEST(ServerFaultsTest, KilledWhileSavingItKeepsWholeMastersAndLosesNoSave) {
   for (int round = 1; round <= kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     if (between(0, 2) == 0) {
-      // Killed again while it starts up and takes up what was left. The next
-      // start clears SERVER.FIN, so a DONE is read now: with the old answers
-      // taken away first, it can only answer the save left over.
-      std::filesystem::remove(finished);
+      // Killed again while it starts up and takes up what was left; with the
+      // old answers taken first, a DONE can only answer the save left over.
+      takeAnswers();
       ASSERT_TRUE(install.Start());
       std::this_thread::sleep_for(std::chrono::milliseconds(between(0, 150)));
       install.Kill();
-      if (doneLines() > 0) lastDone = lastWritten;
       history += "\nround " + std::to_string(round) + " killed while starting: DONE " +
-                 std::to_string(doneLines());
+                 std::to_string(takeAnswers());
     }
     leftByKills += TemporaryFiles(folders, 0).size();
     ASSERT_TRUE(install.StartRunning());
@@ -107,46 +112,41 @@ TEST(ServerFaultsTest, KilledWhileSavingItKeepsWholeMastersAndLosesNoSave) {
     ASSERT_TRUE(install.Ping("Ann"));
     const std::vector<std::string> leftOver = TemporaryFiles(folders, install.pid());
     EXPECT_TRUE(leftOver.empty()) << "temporary files left after the restart:" << Joined(leftOver);
-    // The restart cleared SERVER.FIN; a DONE now answers the save left over.
-    std::size_t seenDone = doneLines();
-    if (seenDone > 0) lastDone = lastWritten;
-    history += "\nround " + std::to_string(round) + " restarted: DONE " + std::to_string(seenDone) +
+    // A DONE now answers the version written last: delivered before the
+    // kill, or by the save left over.
+    const bool tookDone = takeAnswers();
+    history += "\nround " + std::to_string(round) + " restarted: DONE " + std::to_string(tookDone) +
                ", master " + versionOf(master) + ", backup " + versionOf(previous) +
                ", client file " + versionOf(dataFile) + "\n ";
     expectSavesKept();
     if (HasFailure()) return;
 
     // The client saves version after version until the server is killed.
-    std::atomic<bool> killed{false};
-    std::thread killer([&killed, pid = install.pid(), delay = between(5, 300)] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-      kill(pid, SIGKILL);
-      killed = true;
-    });
-    while (!killed) {
-      ++version;
-      lastWritten = "version " + std::to_string(version) + "\r\n" +
-                    std::string(between(1, 300000), static_cast<char>('a' + version % 26));
-      written.insert(lastWritten);
-      WriteFile(dataFile, lastWritten);
-      WriteFile(confirmation, "");
-      history += " written " + std::to_string(version);
-      // A client writes its next version only once the server is done with
-      // this one: answered DONE and both files gone.
-      bool done = false;
-      const bool answered = WaitUntil([&] {
-        if (doneLines() > seenDone) {
-          seenDone = doneLines();
-          lastDone = lastWritten;
-          done = true;
-          history += " DONE";
-        }
-        return killed || (done && !Exists(dataFile) && !Exists(confirmation));
-      });
-      if (!answered) break;
+    bool answering = false;
+    {
+      e2e::KillAfter killer(install.pid(), std::chrono::milliseconds(between(5, 300)));
+      while (!killer.Sent()) {
+        ++version;
+        lastWritten = "version " + std::to_string(version) + "\r\n" +
+                      std::string(between(1, 300000), static_cast<char>('a' + version % 26));
+        written.insert(lastWritten);
+        WriteFile(dataFile, lastWritten);
+        WriteFile(confirmation, "");
+        history += " written " + std::to_string(version);
+        // A client writes its next version only once the server is done with
+        // this one: answered DONE and both files gone.
+        bool done = false;
+        const bool answered = WaitUntil([&] {
+          if (!done && takeAnswers()) {
+            done = true;
+            history += " DONE";
+          }
+          return killer.Sent() || (done && !Exists(dataFile) && !Exists(confirmation));
+        });
+        if (!answered) break;
+      }
+      answering = killer.Sent();
     }
-    const bool answering = killed;
-    killer.join();
     history += " killed";
     install.Kill();
     ASSERT_TRUE(answering) << "the server stopped saving at " << Describe(lastWritten);
@@ -156,7 +156,7 @@ TEST(ServerFaultsTest, KilledWhileSavingItKeepsWholeMastersAndLosesNoSave) {
   ASSERT_TRUE(install.StartRunning());
   ASSERT_TRUE(WaitUntil([&] { return !Exists(confirmation); }));
   ASSERT_TRUE(install.Ping("Ann"));
-  if (doneLines() > 0) lastDone = lastWritten;
+  takeAnswers();
   expectSavesKept();
   const std::vector<std::string> leftOver = TemporaryFiles(folders, install.pid());
   EXPECT_TRUE(leftOver.empty()) << "temporary files left after the restart:" << Joined(leftOver);

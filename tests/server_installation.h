@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -151,6 +152,26 @@ class ChildProgram {
  private:
   pid_t pid_ = -1;
   int exitCode_ = -1;
+};
+
+// SIGKILL for a process after a delay, sent from a thread of its own: a kill
+// at whatever moment the process has reached by then. Its end waits for it.
+class KillAfter {
+ public:
+  KillAfter(pid_t pid, std::chrono::milliseconds delay)
+      : thread_([this, pid, delay] {
+          std::this_thread::sleep_for(delay);
+          kill(pid, SIGKILL);
+          sent_ = true;
+        }) {}
+  ~KillAfter() { thread_.join(); }
+  KillAfter(const KillAfter&) = delete;
+  KillAfter& operator=(const KillAfter&) = delete;
+  bool Sent() const { return sent_; }
+
+ private:
+  std::atomic<bool> sent_{false};
+  std::thread thread_;
 };
 
 class ServerInstallation {

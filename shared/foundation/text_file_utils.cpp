@@ -1,7 +1,9 @@
 #include "text_file_utils.h"
 
+#include <cerrno>
+#include <optional>
+
 #include "platform/dialogs.h"
-#include "platform/file_info.h"
 #include "platform/files.h"
 #include "platform/program.h"
 #include "program_log.h"
@@ -67,11 +69,11 @@ bool sourceExists(const std::string& source, std::string* failure) {
 // replaced, nor could its second name be parted from it afterwards, so its
 // backup is a copy from the start.
 void backUp(const std::string& destination, const std::string& backup) {
-  if (!platform::FileExists(destination)) return;
   platform::IoError error;
   platform::LockedFile probe;
   const bool free = probe.Open(destination, platform::OpenMode::Hold, error);
   probe.Close();
+  if (!free && error.code == ENOENT) return;
   if (free)
     platform::LinkOrCopyFile(destination, backup, error);
   else
@@ -83,11 +85,10 @@ void backUp(const std::string& destination, const std::string& backup) {
 // of the destination's file becomes a file of its own: a later write to the
 // destination would change it too.
 void keepBackupApart(const std::string& destination, const std::string& backup) {
-  platform::FileInfo now, kept;
+  const std::optional<platform::FileStamp> now = platform::ReadFileStamp(destination);
+  const std::optional<platform::FileStamp> kept = platform::ReadFileStamp(backup);
+  if (!now || !kept || now->device != kept->device || now->inode != kept->inode) return;
   platform::IoError error;
-  if (!platform::ReadFileInfo(destination, now, error) ||
-      !platform::ReadFileInfo(backup, kept, error) || !(now.identity == kept.identity))
-    return;
   if (platform::DeleteFile(backup, error) && platform::CopyFile(destination, backup, error)) return;
   programLog().log("SafeFileCopy could not keep the backup " + backup + " apart from " +
                        destination + ": " + error.description,
@@ -101,18 +102,9 @@ bool SafeFileCopy(const std::string& source, const std::string& destination, boo
   const std::string backup = destination + ".BAK";
   if (!noBackup) backUp(destination, backup);
   platform::IoError error;
-  const bool there = sourceExists(source, failure);
-  const bool copied = there && platform::CopyFile(source, destination, error, flush);
+  const bool copied = platform::CopyFile(source, destination, error, flush);
   if (!noBackup) keepBackupApart(destination, backup);
   if (copied) return true;
-  if (!there) return false;  // told already
+  if (!sourceExists(source, failure)) return false;  // told
   return copyFailed(source, destination, showError, error, failure);
-}
-
-bool SafeFileLinkOrCopy(const std::string& source, const std::string& destination,
-                        std::string* failure) {
-  if (!sourceExists(source, failure)) return false;
-  platform::IoError error;
-  if (platform::LinkOrCopyFile(source, destination, error)) return true;
-  return copyFailed(source, destination, false, error, failure);
 }

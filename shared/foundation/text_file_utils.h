@@ -22,9 +22,3 @@ bool SaveFileContent(const std::string& fileName, const std::string& content);
 // tells of the failure in its own one line.
 bool SafeFileCopy(const std::string& source, const std::string& destination, bool noBackup,
                   bool showError, bool flush = true, std::string* failure = nullptr);
-// SafeFileCopy without a backup of the destination, for files that are only
-// ever replaced and never rewritten in place (the server's master data files
-// and their backups): the destination may become a second name of the
-// source's file rather than a copy (platform::LinkOrCopyFile).
-bool SafeFileLinkOrCopy(const std::string& source, const std::string& destination,
-                        std::string* failure = nullptr);

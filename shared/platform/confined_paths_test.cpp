@@ -19,6 +19,7 @@
 
 #include "file_info.h"
 #include "files.h"
+#include "pending_line.h"
 #include "test_support.h"
 
 namespace platform {
@@ -171,6 +172,12 @@ TEST_F(ConfinedTest, NoOperationUsesAnOddEntry) {
        }},
       {"publish onto",
        [this](const std::string& p) { return !ReplaceWithLinks(Ann("plain.txt"), {p})[0]; }},
+      {"deliver a line onto",
+       [](const std::string& p) {
+         IoError e;
+         PendingLine line;
+         return line.Prepare(p, e) || line.Deliver("DONE", e);
+       }},
       {"exists", [](const std::string& p) { return FileExists(p) || FileSize(p) >= 0; }},
       {"file properties",
        [](const std::string& p) {
@@ -234,6 +241,9 @@ TEST_F(ConfinedTest, ASecondNameOfAFileOutsideIsLeftAlone) {
   EXPECT_FALSE(CopyFile(Ann("plain.txt"), linked, error));
   EXPECT_FALSE(LinkOrCopyFile(Ann("plain.txt"), linked, error));
   EXPECT_FALSE(RenameFileNoReplace(linked, Ann(".CHAT.TXT.OK.taken"), error));
+  PendingLine line;
+  EXPECT_FALSE(line.Prepare(linked, error));
+  EXPECT_EQ(error.code, EMLINK);
   EXPECT_FALSE(UsableFileExists(linked));
   EXPECT_TRUE(UsableFileExists(Ann("plain.txt")));
   EXPECT_EQ(Snapshot(folder.path()), before);
@@ -261,6 +271,16 @@ TEST_F(ConfinedTest, AFileOverTheLimitIsNotRead) {
   EXPECT_FALSE(CopyFile(huge, folder / "copy", error));
   EXPECT_EQ(error.code, EFBIG);
   EXPECT_FALSE(fs::exists(folder / "copy"));
+  // A line is not delivered with a file that cannot be carried over; it
+  // waits under its temporary name until it is abandoned.
+  PendingLine line;
+  ASSERT_TRUE(line.Prepare(huge, error)) << error.description;
+  EXPECT_FALSE(line.Deliver("DONE", error));
+  EXPECT_EQ(error.code, EFBIG);
+  EXPECT_TRUE(fs::exists(line.pendingPath()));
+  EXPECT_EQ(fs::file_size(huge), std::uintmax_t{3} << 30);
+  line.Abandon();
+  EXPECT_FALSE(fs::exists(line.pendingPath()));
   // Outside the users folder the limit is the caller's.
   const std::string outsideFile = outside + "request.txt";
   WriteFile(outsideFile, std::string(100, 'x'));

@@ -47,11 +47,17 @@ bool ReadFileInfo(const std::string& path, FileInfo& info, IoError& error) {
   info.directory = S_ISDIR(st.stx_mode);
   info.compressed = (st.stx_attributes_mask & STATX_ATTR_COMPRESSED) &&
                     (st.stx_attributes & STATX_ATTR_COMPRESSED);
-  info.identity.device = makedev(st.stx_dev_major, st.stx_dev_minor);
-  info.identity.inode = st.stx_ino;
-  if (st.stx_mask & STATX_BTIME)
-    info.identity.born = st.stx_btime.tv_sec * std::int64_t{1000000000} + st.stx_btime.tv_nsec;
+  info.identity = detail::IdentityOf(st);
   return true;
+}
+
+FileIdentity detail::IdentityOf(const struct statx& st) {
+  FileIdentity identity;
+  identity.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+  identity.inode = st.stx_ino;
+  if (st.stx_mask & STATX_BTIME)
+    identity.born = st.stx_btime.tv_sec * std::int64_t{1000000000} + st.stx_btime.tv_nsec;
+  return identity;
 }
 
 }  // namespace platform

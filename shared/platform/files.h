@@ -74,6 +74,12 @@ std::string ResolveName(const std::string& path);
 // path exists.
 std::string RealFolder(std::string folder);
 
+// "." + name + ending: a name that no listing shows, for a file of ours kept
+// beside the one named (a mark, a temporary file). A name too long for its
+// folder keeps its start and gains a hash of the whole, so that two names
+// still give two names.
+std::string HiddenNameFor(std::string_view name, std::string_view ending);
+
 // "*" and "?" match without regard to case; "*.*" matches every name.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
@@ -187,6 +193,8 @@ class LockedFile {
   // first read that it holds a folder (EISDIR), and a pipe gives it no bytes
   // rather than stalling it.
   bool Open(const std::string& path, OpenMode mode, IoError& error, bool wait = true);
+  // The same for a name already reached, in a folder held open.
+  bool OpenReached(const detail::Place& place, OpenMode mode, IoError& error, bool wait = true);
   // Creates a new file of exactly this name under an exclusive lock; fails
   // with EEXIST when the name is taken. For names of our own making, such as
   // temporary ones: no case variant is looked for.
@@ -282,6 +290,24 @@ bool LinkOrCopyFile(const std::string& source, const std::string& destination, I
 
 // Creates one folder; true when it exists afterwards.
 bool MakeFolder(const std::string& path);
+
+// ---- files of our own making, by their exact names ---------------------------
+
+// Files under names that only our programs make (such as a mark kept beside
+// a file of ours) are reached by the name exactly as spelled, never resolved,
+// so that a missing one costs no search of its folder for another case of
+// it. Only our programs write them, and only by renaming a whole new file
+// over the old one, so they are read without a lock.
+
+// Reads the whole file; EFBIG when it holds more than maxBytes, ENOENT
+// (without a look at its folder) when it is missing.
+bool ReadOwnFile(const std::string& path, std::string& content, IoError& error,
+                 std::int64_t maxBytes);
+// Writes content under a temporary name beside path and renames it over
+// path, without forcing it to the disk.
+bool ReplaceOwnFile(const std::string& path, std::string_view content, IoError& error);
+// Deletes the file, but never a folder; ENOENT when it is missing.
+bool DeleteOwnFile(const std::string& path, IoError& error);
 
 // ---- an atomic writer ---------------------------------------------------------
 
@@ -399,8 +425,9 @@ namespace platform {
 
 // Removes from a folder the temporary files that our programs name
 // ".<name>.tmp.<process id>.<n>", where that process no longer runs; any other
-// name, and a file of a process that still runs, is kept. Returns how many
-// were removed.
-int RemoveStaleTempFiles(const std::string& folder);
+// name, a file of a process that still runs, and a name that keep holds on
+// to (a record of ours names it) is kept. Returns how many were removed.
+int RemoveStaleTempFiles(const std::string& folder,
+                         const std::function<bool(std::string_view)>& keep = nullptr);
 
 }  // namespace platform

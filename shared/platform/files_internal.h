@@ -15,6 +15,10 @@
 
 #include "files.h"
 
+namespace platform {
+struct FileIdentity;
+}
+
 namespace platform::detail {
 
 using Clock = std::chrono::steady_clock;
@@ -117,6 +121,13 @@ struct FolderEntry {
 int ReadFolder(const std::string& folder, const std::function<bool(std::string_view)>& keep,
                bool includeFolders, bool wantSizes, std::vector<FolderEntry>& found,
                std::vector<std::string>* odd = nullptr);
+
+// Writes all of data, in as few write() calls as the kernel allows; errors
+// name path.
+bool WriteAll(int fd, std::string_view data, IoError& error, const std::string& path);
+
+// What tells the file that st describes from others (file_info.h).
+FileIdentity IdentityOf(const struct statx& st);
 
 // A fresh temporary name beside target: "." + its name + ".tmp." + this
 // process's id + "." + a counter. The start-up clean-up knows our temporary

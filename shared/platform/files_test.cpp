@@ -1151,6 +1151,51 @@ TEST_F(FilesTest, ReplaceWithLinksFailsOnlyAcrossFileSystems) {
   EXPECT_EQ(Read("Ann/USERS.TXT"), "new");
 }
 
+// Files of our own making are reached by their exact names: no other case
+// of a name is looked for, nor taken.
+TEST_F(FilesTest, OwnFilesAreReachedByTheirExactNames) {
+  Write(".d202612.ann.mark", "another case");
+  const std::string mark = Path(".D202612.Ann.mark");
+  std::string content;
+  IoError error;
+  EXPECT_FALSE(ReadOwnFile(mark, content, error, 100));
+  EXPECT_EQ(error.code, ENOENT);
+  EXPECT_FALSE(DeleteOwnFile(mark, error));
+  EXPECT_EQ(error.code, ENOENT);
+
+  ASSERT_TRUE(ReplaceOwnFile(mark, "first", error)) << error.description;
+  ASSERT_TRUE(ReplaceOwnFile(mark, "second", error)) << error.description;
+  EXPECT_TRUE(ReadOwnFile(mark, content, error, 100));
+  EXPECT_EQ(content, "second");
+  EXPECT_EQ(Read(".d202612.ann.mark"), "another case");
+  EXPECT_FALSE(ReadOwnFile(mark, content, error, 5));
+  EXPECT_EQ(error.code, EFBIG);
+  EXPECT_EQ(RawNames(), (std::vector<std::string>{".D202612.Ann.mark", ".d202612.ann.mark"}));
+
+  EXPECT_TRUE(DeleteOwnFile(mark, error));
+  EXPECT_FALSE(fs::exists(mark));
+  fs::create_directory(mark);
+  EXPECT_FALSE(DeleteOwnFile(mark, error));
+  EXPECT_FALSE(ReadOwnFile(mark, content, error, 100));
+  EXPECT_TRUE(fs::is_directory(mark));
+  EXPECT_FALSE(ReplaceOwnFile(Path("missing/.mark"), "x", error));
+  EXPECT_EQ(RawNames(), (std::vector<std::string>{".D202612.Ann.mark", ".d202612.ann.mark"}));
+}
+
+// A hidden name beside a file fits the folder's limit, and two names give two.
+TEST(HiddenNames, FitTheFolderAndTellNamesApart) {
+  const std::string ending = ".unconfirmed";
+  EXPECT_EQ(HiddenNameFor("D202612.Ann", ending), ".D202612.Ann.unconfirmed");
+  const std::string longest(NAME_MAX, 'x');
+  const std::string other = longest.substr(1) + "y";
+  for (const std::string& name : {longest, other, longest.substr(0, NAME_MAX - ending.size())}) {
+    const std::string hidden = HiddenNameFor(name, ending);
+    EXPECT_LE(hidden.size(), std::size_t{NAME_MAX}) << hidden;
+    EXPECT_TRUE(hidden.starts_with(".xxx") && hidden.ends_with(ending)) << hidden;
+  }
+  EXPECT_NE(HiddenNameFor(longest, ending), HiddenNameFor(other, ending));
+}
+
 }  // namespace
 }  // namespace platform
 

@@ -170,6 +170,12 @@ bool LockedFile::Open(const std::string& path, OpenMode mode, IoError& error, bo
     error = MakeIoError(code, place.path());
     return false;
   }
+  return OpenReached(place, mode, error, wait);
+}
+
+bool LockedFile::OpenReached(const detail::Place& place, OpenMode mode, IoError& error,
+                             bool wait) {
+  Close();
   const auto deadline = Clock::now() + kLockWait;
   for (int attempt = 0;; ++attempt) {
     int fd = OpenAt(place, OpenFlags(mode));
@@ -229,21 +235,25 @@ void LockedFile::Close() {
   bytesRead_ = 0;
 }
 
-bool LockedFile::Write(std::string_view data, IoError& error) {
-  if (fd_ < 0) {
-    error = MakeIoError(EBADF, path_);
-    return false;
-  }
+bool detail::WriteAll(int fd, std::string_view data, IoError& error, const std::string& path) {
   while (!data.empty()) {
-    ssize_t n = write(fd_, data.data(), data.size());
+    ssize_t n = write(fd, data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = MakeIoError(n == 0 ? EIO : errno, path_);
+      error = MakeIoError(n == 0 ? EIO : errno, path);
       return false;
     }
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+bool LockedFile::Write(std::string_view data, IoError& error) {
+  if (fd_ < 0) {
+    error = MakeIoError(EBADF, path_);
+    return false;
+  }
+  return WriteAll(fd_, data, error, path_);
 }
 
 long LockedFile::Read(char* buffer, std::size_t size, IoError& error) {

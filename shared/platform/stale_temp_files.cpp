@@ -38,7 +38,8 @@ std::vector<std::string> ListHiddenFiles(const std::string& folder, std::string_
   return found;
 }
 
-int RemoveStaleTempFiles(const std::string& folder) {
+int RemoveStaleTempFiles(const std::string& folder,
+                         const std::function<bool(std::string_view)>& keep) {
   bool confined = false;
   int error = 0;
   DIR* dir = detail::OpenFolder(folder, confined, error);
@@ -46,7 +47,7 @@ int RemoveStaleTempFiles(const std::string& folder) {
   int removed = 0;
   while (const dirent* entry = readdir(dir)) {
     const long owner = detail::TempNameOwner(entry->d_name);
-    if (owner <= 0 || ProcessRuns(owner)) continue;
+    if (owner <= 0 || ProcessRuns(owner) || (keep && keep(entry->d_name))) continue;
     struct stat st;
     if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
       continue;

@@ -34,8 +34,10 @@ TEST(StaleTempFiles, OnlyOurNamesOfEndedProcessesGo) {
   const std::string running = std::to_string(getpid());
   const std::set<std::string> gone = {".D202612.Ann.tmp." + ended + ".3",
                                       ".RESULTS.TXT.tmp." + ended + ".1"};
+  const std::string named = ".SERVER.FIN.tmp." + ended + ".4";
   const std::set<std::string> kept = {
       ".D202612.Ann.tmp." + running + ".1",  // its writer still runs
+      named,                                 // a record of ours names it
       "D202612.Ann.tmp." + ended + ".3",     // not a "." name
       ".D202612.Ann.tmp." + ended + ".x",    // not our form
       ".users.txt",
@@ -45,11 +47,13 @@ TEST(StaleTempFiles, OnlyOurNamesOfEndedProcessesGo) {
   for (const std::string& name : kept) testing_support::WriteFile(folder / name, "kept");
   std::filesystem::create_directory(folder / (".folder.tmp." + ended + ".2"));
 
-  EXPECT_EQ(RemoveStaleTempFiles(folder.path()), 2);
+  auto isNamed = [&](std::string_view name) { return name == named; };
+  EXPECT_EQ(RemoveStaleTempFiles(folder.path(), isNamed), 2);
   std::set<std::string> expected = kept;
   expected.insert(".folder.tmp." + ended + ".2");
   EXPECT_EQ(NamesIn(folder.path()), expected);
-  EXPECT_EQ(RemoveStaleTempFiles(folder.path()), 0);
+  EXPECT_EQ(RemoveStaleTempFiles(folder.path(), isNamed), 0);
+  EXPECT_EQ(RemoveStaleTempFiles(folder.path()), 1) << "no longer named";
   EXPECT_EQ(RemoveStaleTempFiles(folder / "missing/"), 0);
 }
 

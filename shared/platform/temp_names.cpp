@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "files_internal.h"
@@ -36,12 +38,8 @@ pid_t ProcessId() {
 
 std::string TempBaseNameFor(const std::string& targetName) {
   static std::atomic<unsigned> counter{0};
-  const std::string mark =
-      kTempMark + std::to_string(ProcessId()) + "." + std::to_string(++counter);
-  // A name that fills the folder's limit still gets a temporary name: its
-  // start is enough to tell what it was.
-  const std::size_t room = NAME_MAX - 1 - mark.size();
-  return "." + targetName.substr(0, room) + mark;
+  return HiddenNameFor(targetName,
+                       kTempMark + std::to_string(ProcessId()) + "." + std::to_string(++counter));
 }
 
 std::string TempNameFor(const std::string& target) {
@@ -65,3 +63,18 @@ long TempNameOwner(const std::string& name) {
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+std::string HiddenNameFor(std::string_view name, std::string_view ending) {
+  if (1 + name.size() + ending.size() <= NAME_MAX)
+    return "." + std::string(name) + std::string(ending);
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+  char hex[18];
+  std::snprintf(hex, sizeof hex, ".%016llx", static_cast<unsigned long long>(hash));
+  const std::size_t room = NAME_MAX - 1 - (sizeof hex - 1) - ending.size();
+  return "." + std::string(name.substr(0, room)) + hex + std::string(ending);
+}
+
+}  // namespace platform
