@@ -138,12 +138,13 @@ std::string TempBaseNameFor(const std::string& targetName);
 // The writing process's id when name has the form above, else 0.
 long TempNameOwner(const std::string& name);
 
-// renameat2 as RenameFileNoReplace calls it. A test puts in its place one
-// that refuses RENAME_NOREPLACE (EINVAL), as an NFS client does; nullptr
-// puts the system's back.
+// renameat2 as the file layer calls it. A test puts in its place one that
+// refuses a flag (EINVAL), as an NFS client does; nullptr puts the system's
+// back.
 using RenameAt2Call = int (*)(int fromFolder, const char* from, int toFolder, const char* to,
                               unsigned flags);
 void SetRenameAt2ForTests(RenameAt2Call call);
+int RenameAt2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
 
 // Gives the file from the name to, in one step: a link under a temporary name
 // beside to, renamed over it. The link's or the rename's error.

@@ -421,23 +421,28 @@ bool RenameFile(const std::string& from, const std::string& to, IoError& error) 
 
 namespace {
 
-RenameAt2Call& RenameAt2() {
+RenameAt2Call& RenameAt2ForTests() {
   static RenameAt2Call call = nullptr;
   return call;
 }
 
-int SystemRenameAt2(int fromFolder, const char* from, int toFolder, const char* to,
-                    unsigned flags) {
+}  // namespace
+
+int detail::RenameAt2(int fromFolder, const char* from, int toFolder, const char* to,
+                      unsigned flags) {
+  if (RenameAt2ForTests()) return RenameAt2ForTests()(fromFolder, from, toFolder, to, flags);
   return renameat2(fromFolder, from, toFolder, to, flags);
 }
+
+namespace {
 
 // 0, or the errno value. Where the file system refuses the flag (an NFS
 // client), a link under the new name and an unlink of the old do the same:
 // the link fails while the name is taken. A kill between the two leaves two
 // names of the file, which RenameFileNoReplace then mends.
 int RenameNoReplaceAt(const Place& source, const Place& target) {
-  const RenameAt2Call call = RenameAt2() ? RenameAt2() : SystemRenameAt2;
-  if (call(source.folder(), source.name(), target.folder(), target.name(), RENAME_NOREPLACE) == 0)
+  if (RenameAt2(source.folder(), source.name(), target.folder(), target.name(),
+                RENAME_NOREPLACE) == 0)
     return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   if (linkat(source.folder(), source.name(), target.folder(), target.name(), 0) != 0) return errno;
@@ -449,7 +454,7 @@ int RenameNoReplaceAt(const Place& source, const Place& target) {
 
 }  // namespace
 
-void detail::SetRenameAt2ForTests(RenameAt2Call call) { RenameAt2() = call; }
+void detail::SetRenameAt2ForTests(RenameAt2Call call) { RenameAt2ForTests() = call; }
 
 bool RenameFileNoReplace(const std::string& from, const std::string& to, IoError& error) {
   Place source, target;

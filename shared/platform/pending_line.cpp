@@ -67,8 +67,16 @@ bool PendingLine::Deliver(std::string_view line, IoError& error) {
   }
   const std::string text = std::string(line) + "\r\n";
   if (!detail::WriteAll(fd_, text, error, path_)) return false;
-  if (renameat(place_->folder(), place_->NameBeside(tempName_).c_str(), place_->folder(),
-               place_->name()) != 0) {
+  // Exchanged with the file it replaces rather than renamed over it: a
+  // rename over a file makes ext4 write the new one out at once, which slows
+  // every save's flush of its master. The old file then goes. Where there is
+  // none to exchange with, or the file system cannot exchange, a rename.
+  const std::string pending = place_->NameBeside(tempName_);
+  if (detail::RenameAt2(place_->folder(), pending.c_str(), place_->folder(), place_->name(),
+                        RENAME_EXCHANGE) == 0) {
+    unlinkat(place_->folder(), pending.c_str(), 0);
+  } else if ((errno != ENOENT && errno != EINVAL && errno != ENOSYS) ||
+             renameat(place_->folder(), pending.c_str(), place_->folder(), place_->name()) != 0) {
     error = MakeIoError(errno, path_);
     return false;
   }
