@@ -91,14 +91,17 @@ bool UsersListAltered(const cUsers& users) {
   return true;
 }
 
-bool UsersListOutdated(const cUsers& users) {
+bool UsersListOutdated(const cUsers& users, const std::string& list) {
   const std::optional<Published>& last = published();
-  if (!last || last->file != usersListFile(users) || last->content != UsersStateListText(users))
-    return true;
+  if (!last || last->file != usersListFile(users) || last->content != list) return true;
   return UsersListAltered(users);
 }
 
 void CopyUsersListToUsers(cUsers& users, const TellListFailure& tell) {
+  PublishUsersList(users, UsersStateListText(users), tell);
+}
+
+void PublishUsersList(const cUsers& users, const std::string& list, const TellListFailure& tell) {
   auto told = [&](const std::string& file, const std::string& user, const std::string& line) {
     if (tell)
       tell(file, user, line);
@@ -110,14 +113,14 @@ void CopyUsersListToUsers(cUsers& users, const TellListFailure& tell) {
   // Written whole and replaced at once, so a client never reads half a list;
   // when it cannot be written the folders keep the list they have.
   std::string failure;
-  if (!WriteUsersStateList(users, listFile, &failure)) {
+  if (!WriteUsersStateList(list, listFile, &failure)) {
     told(listFile, "", failure);
     return;
   }
   // Noted before any client can reach it: from here on, any change but the
   // links that follow is someone else's.
   if (const auto stamp = platform::ReadFileStamp(listFile))
-    published() = Published{listFile, UsersStateListText(users), *stamp};
+    published() = Published{listFile, list, *stamp};
   // Every folder gets a link to the one list rather than a copy of it: the
   // list is republished at every change of state, and copies would grow with
   // the square of the number of users.

@@ -19,13 +19,16 @@ using TellListFailure =
 // a link to it, or a copy where the folder cannot take a link. Each failure
 // is logged, or handed to tell when one is given.
 void CopyUsersListToUsers(cUsers& users, const TellListFailure& tell = nullptr);
+// The same with the list's content made already (UsersStateListText).
+void PublishUsersList(const cUsers& users, const std::string& list, const TellListFailure& tell);
 // Whether the list that the last publish left has been changed since (a
 // client that rewrote its USERS.TXT in place rewrote everyone's): it is to be
 // published anew.
 bool UsersListAltered(const cUsers& users);
-// Whether the list is to be published: the users' states differ from those
-// the last publish wrote, that publish failed, or the list was altered since.
-bool UsersListOutdated(const cUsers& users);
+// Whether the list, as its content now reads, is to be published: the users'
+// states differ from those the last publish wrote, that publish failed, or
+// the list was altered since.
+bool UsersListOutdated(const cUsers& users, const std::string& list);
 // Creates the masters when missing and copies them into every user folder;
 // a copy that is not there afterwards gives an error line in errors.
 std::string CopyCommonFilesToUsers(platform::ListSink& errors, const std::string& dataPath,

@@ -147,11 +147,12 @@ void cDiaryServer::ScanForRequests() {
   // waiting for its ".OK" changes nobody's state, at every scan); but a
   // client that rewrote its copy in place rewrote everyone's: it is
   // published anew at once.
-  if (gUsersChanged ? UsersListOutdated(gUsers) : UsersListAltered(gUsers)) {
-    CopyUsersListToUsers(gUsers, [this](const std::string& file, const std::string& user,
-                                        const std::string& line) {
+  const std::string list = gUsersChanged ? UsersStateListText(gUsers) : "";
+  if (gUsersChanged ? UsersListOutdated(gUsers, list) : UsersListAltered(gUsers)) {
+    auto tell = [this](const std::string& file, const std::string& user, const std::string& line) {
       if (told_.Due(file)) budget_.Log(file, user, line);
-    });
+    };
+    PublishUsersList(gUsers, gUsersChanged ? list : UsersStateListText(gUsers), tell);
     if (ownerWindow_) gUsers.ListUsers(ownerWindow_->lstUsers());
   }
 }

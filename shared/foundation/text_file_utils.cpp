@@ -67,17 +67,17 @@ bool sourceExists(const std::string& source, std::string* failure) {
 // costs nothing and becomes the old version's only name once the copy renames
 // the new one into place. A destination that another program holds cannot be
 // replaced, nor could its second name be parted from it afterwards, so its
-// backup is a copy from the start.
-void backUp(const std::string& destination, const std::string& backup) {
+// backup is a copy from the start. True when the backup may be a second
+// name of the destination's file.
+bool backUp(const std::string& destination, const std::string& backup) {
   platform::IoError error;
   platform::LockedFile probe;
   const bool free = probe.Open(destination, platform::OpenMode::Hold, error);
   probe.Close();
-  if (!free && error.code == ENOENT) return;
-  if (free)
-    platform::LinkOrCopyFile(destination, backup, error);
-  else
-    platform::CopyFile(destination, backup, error);
+  if (!free && error.code == ENOENT) return false;
+  if (free) return platform::LinkOrCopyFile(destination, backup, error);
+  platform::CopyFile(destination, backup, error);
+  return false;
 }
 
 // Where the copy did not replace the destination (it failed, or the source
@@ -100,10 +100,10 @@ void keepBackupApart(const std::string& destination, const std::string& backup) 
 bool SafeFileCopy(const std::string& source, const std::string& destination, bool noBackup,
                   bool showError, bool flush, std::string* failure) {
   const std::string backup = destination + ".BAK";
-  if (!noBackup) backUp(destination, backup);
+  const bool linked = !noBackup && backUp(destination, backup);
   platform::IoError error;
   const bool copied = platform::CopyFile(source, destination, error, flush);
-  if (!noBackup) keepBackupApart(destination, backup);
+  if (linked) keepBackupApart(destination, backup);
   if (copied) return true;
   if (!sourceExists(source, failure)) return false;  // told
   return copyFailed(source, destination, showError, error, failure);

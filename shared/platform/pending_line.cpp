@@ -51,7 +51,8 @@ bool PendingLine::Deliver(std::string_view line, IoError& error) {
   // Every line its reader has not yet taken is kept. A missing file is
   // looked up first: its open would search for a case variant again.
   struct stat st;
-  if (fstatat(place_->folder(), place_->name(), &st, place_->StatFlags()) == 0) {
+  const bool replacing = fstatat(place_->folder(), place_->name(), &st, place_->StatFlags()) == 0;
+  if (replacing) {
     LockedFile current;
     if (!current.OpenReached(*place_, OpenMode::Read, error)) return false;
     std::unique_ptr<char[]> buffer(new char[detail::kReadChunk]);
@@ -72,10 +73,10 @@ bool PendingLine::Deliver(std::string_view line, IoError& error) {
   // every save's flush of its master. The old file then goes. Where there is
   // none to exchange with, or the file system cannot exchange, a rename.
   const std::string pending = place_->NameBeside(tempName_);
-  if (detail::RenameAt2(place_->folder(), pending.c_str(), place_->folder(), place_->name(),
-                        RENAME_EXCHANGE) == 0) {
+  if (replacing && detail::RenameAt2(place_->folder(), pending.c_str(), place_->folder(),
+                                     place_->name(), RENAME_EXCHANGE) == 0) {
     unlinkat(place_->folder(), pending.c_str(), 0);
-  } else if ((errno != ENOENT && errno != EINVAL && errno != ENOSYS) ||
+  } else if ((replacing && errno != ENOENT && errno != EINVAL && errno != ENOSYS) ||
              renameat(place_->folder(), pending.c_str(), place_->folder(), place_->name()) != 0) {
     error = MakeIoError(errno, path_);
     return false;

@@ -399,15 +399,23 @@ void cUsers::AddUsersFromPCList(const std::string& computerName) {
 }
 
 std::string UsersStateListText(const cUsers& users) {
+  // Built at every scan that changes a state: no piece is made twice.
+  std::size_t size = 0;
+  for (const auto& user : users.NewEnum()) size += user->DisplayName.size() + user->status.size() + 5;
   std::string content;
+  content.reserve(size);
   for (const auto& user : users.NewEnum())
-    content += user->DisplayName + " , " + user->status + "\r\n";
+    content.append(user->DisplayName).append(" , ").append(user->status).append("\r\n");
   return content;
 }
 
 bool WriteUsersStateList(const cUsers& users, const std::string& fileName,
                          std::string* failure) {
-  const std::string content = UsersStateListText(users);
+  return WriteUsersStateList(UsersStateListText(users), fileName, failure);
+}
+
+bool WriteUsersStateList(const std::string& content, const std::string& fileName,
+                         std::string* failure) {
   // Read-only: every user folder gets a second name of this one file, and a
   // client that rewrote its own in place would change everyone's list.
   platform::ReplacingWriter list;

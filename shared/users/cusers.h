@@ -94,6 +94,9 @@ extern cUsers gUsers;
 inline constexpr unsigned kUsersListPermissions = 0444;
 bool WriteUsersStateList(const cUsers& users, const std::string& fileName,
                          std::string* failure = nullptr);
+// The same with the content made already (UsersStateListText).
+bool WriteUsersStateList(const std::string& content, const std::string& fileName,
+                         std::string* failure = nullptr);
 // The list's content as WriteUsersStateList writes it.
 std::string UsersStateListText(const cUsers& users);
 
