@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a full recipient folder does to the real server: Bob's folder lies on a
-# small tmpfs that is full, and Ann sends him a message of about 8 KB every
-# two seconds. Counts the log lines and boxes in that time, then frees the
+# small tmpfs that is full but for 4 KB, and Ann sends him a message of about
+# 8 KB, and her next one each time the last has gone, every two seconds. Counts the log lines and boxes in that time, then frees the
 # space and tells what reaches Bob once it is back: how many of Ann's messages
 # arrive, how many whole, how many more than once, and whether a line is cut
 # or glued to another. Builds nothing: give it the build folder (default:
@@ -42,14 +42,18 @@ crlf "[server]" "dataPath=$data" "BackupDataPath=$base/backup/" "ClientRootDataP
   done
 } >"${data}users.txt"
 mount -t tmpfs -o size=256k tmpfs "${users}Bob"
+trap 'umount -l "${users}Bob"; cleanup' EXIT
 point_clients_nowhere
 
 QT_QPA_PLATFORM=offscreen ORVANTA_UNATTENDED=1 ORVANTA_SMB_CONF="$base/client.conf" \
   "${program}OrvantaServer" >>"$base/server.out" 2>&1 &
 server_pid=$!
 wait_until grep -q ' , started server' "${program}SERVER.RUNNING"
-wait_until test -e "${users}Bob/USERS.TXT" # the start's copies are in
-dd if=/dev/zero of="${users}Bob/filler" bs=1k 2>/dev/null || true # until it is full
+wait_until test -e "${users}Bob/common_references.txt" # the start's copies are in
+# Full but for 4 KB: half of the first message would fit. A "." name, which
+# the scan leaves alone.
+dd if=/dev/zero of="${users}Bob/.filler" bs=1k 2>/dev/null || true
+truncate -s -4096 "${users}Bob/.filler"
 
 log="${program}OrvantaServer.log"
 boxes="${program}dialogs.log"
@@ -72,16 +76,16 @@ lines=$(tail -c +$((log_start + 1)) "$log" | grep -c '' || true)
 box_count=$(($({ wc -l <"$boxes"; } 2>/dev/null || echo 0) - box_start))
 waiting=$(ls "$ann" | grep -ci '^message' || true)
 
-rm -f "${users}Bob/filler"
+rm -f "${users}Bob/.filler"
 gone() { ! ls "$ann" | grep -qi '^message'; }
 wait_until gone || true
 answer="${users}Bob/_4CLIENT.MESSAGE"
 arrived=$(grep -c '^Message [0-9]*'$'\r''$' "$answer" || true)
-distinct=$(grep -o '^Message [0-9]*' "$answer" | sort -u | wc -l)
+distinct=$({ grep -o '^Message [0-9]*' "$answer" || true; } | sort -u | wc -l)
 whole=$(grep -c "^${text}"$'\r''$' "$answer" || true)
 cut=$(grep -v -c -e '^Message [0-9]*'$'\r''$' -e '^Ann'$'\r''$' -e "^${text}"$'\r''$' "$answer" || true)
 
-echo "Bob's folder full, Ann sending a message of 8 KB every 2 s for $seconds s:"
+echo "Bob's folder with 4 KB free, Ann sending a message of 8 KB every 2 s for $seconds s:"
 echo "  log lines: $lines, boxes: $box_count, messages sent: $sent, still waiting in Ann's folder: $waiting"
 echo "once the space is back:"
 echo "  messages in Bob's _4CLIENT.MESSAGE: $arrived ($distinct of the $sent sent), texts whole: $whole, other lines (cut or glued): $cut"
