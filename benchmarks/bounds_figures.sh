@@ -11,15 +11,9 @@
 set -euo pipefail
 shopt -s inherit_errexit # a wait given up in $(...) ends the script too
 
-build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
-for name in OrvantaServer Indexer Gatherer; do
-  [ -x "$build/bin/$name" ] || { echo "no $build/bin/$name: build first" >&2; exit 1; }
-done
-
-base=$(mktemp -d "${TMPDIR:-/tmp}/orvanta-bounds-XXXXXX")
-server_pid=""
 . "$(dirname "$0")/server_installation.sh"
-ms() { awk -v us="$1" 'BEGIN { printf "%.1f ms", us / 1000 }'; }
+build=$(built_programs "${1:-}")
+base=$(mktemp -d "${TMPDIR:-/tmp}/orvanta-bounds-XXXXXX")
 
 # ---- the installation ---------------------------------------------------------
 

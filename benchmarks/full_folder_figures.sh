@@ -13,20 +13,11 @@
 set -euo pipefail
 shopt -s inherit_errexit
 
-if [ -z "${ORVANTA_OWN_MOUNTS:-}" ]; then
-  [ "$(id -u)" = 0 ] || { echo "needs root, for its mounts" >&2; exit 1; }
-  exec env ORVANTA_OWN_MOUNTS=1 unshare --mount --propagation private "$0" "$@"
-fi
-
-build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
-seconds=${2:-30}
-for name in OrvantaServer Indexer Gatherer; do
-  [ -x "$build/bin/$name" ] || { echo "no $build/bin/$name: build first" >&2; exit 1; }
-done
-
-base=$(mktemp -d "${TMPDIR:-/tmp}/orvanta-full-XXXXXX")
-server_pid=""
 . "$(dirname "$0")/server_installation.sh"
+in_own_mounts "$0" "$@"
+build=$(built_programs "${1:-}")
+seconds=${2:-30}
+base=$(mktemp -d "${TMPDIR:-/tmp}/orvanta-full-XXXXXX")
 
 program="$base/program/"
 data="$base/data/"
@@ -78,7 +69,8 @@ waiting=$(ls "$ann" | grep -ci '^message' || true)
 
 rm -f "${users}Bob/.filler"
 gone() { ! ls "$ann" | grep -qi '^message'; }
-wait_until gone || true
+# A request kept is tried again after the retry pause, a minute.
+for ((try = 0; try < 5; try++)); do wait_until gone 2>/dev/null && break; done
 answer="${users}Bob/_4CLIENT.MESSAGE"
 arrived=$(grep -c '^Message [0-9]*'$'\r''$' "$answer" || true)
 distinct=$({ grep -o '^Message [0-9]*' "$answer" || true; } | sort -u | wc -l)

@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # Pieces of a temporary installation of the real server, shared by the
 # benchmark scripts that start it; sourced, not run. The script that sources
-# it sets base (the installation's folder) and server_pid ("" while no server
-# runs) first.
+# it uses base (the installation's folder, "" until it is made) and server_pid
+# ("" while no server runs).
+base=${base:-} server_pid=${server_pid:-}
 
 # At the exit: ends the server if it still runs, and removes the installation.
 cleanup() {
@@ -10,15 +11,35 @@ cleanup() {
     kill -TERM "$server_pid"
     wait "$server_pid" 2>/dev/null || true
   fi
-  rm -rf "$base"
+  if [ -n "$base" ]; then rm -rf "$base"; fi
 }
 trap cleanup EXIT
+
+# The build folder named (default: build/ of the checkout), once it holds the
+# programs that the installation takes.
+built_programs() { # [build folder]
+  local build name
+  build=$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/../build}" && pwd)
+  for name in OrvantaServer Indexer Gatherer; do
+    [ -x "$build/bin/$name" ] || { echo "no $build/bin/$name: build first" >&2; exit 1; }
+  done
+  echo "$build"
+}
+
+# Runs the script again in a mount namespace of its own, so that the mounts it
+# makes go with it however it ends. Needs root.
+in_own_mounts() { # script arguments...
+  [ -z "${ORVANTA_OWN_MOUNTS:-}" ] || return 0
+  [ "$(id -u)" = 0 ] || { echo "needs root, for its mounts" >&2; exit 1; }
+  exec env ORVANTA_OWN_MOUNTS=1 unshare --mount --propagation private "$@"
+}
 
 # A pause without starting a process: read with a timeout on a pipe that
 # never delivers.
 exec {never}<> <(:)
 pause() { read -r -t "$1" -u "$never" || true; }
 now_us() { echo $((${EPOCHREALTIME/./})); }
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f ms", us / 1000 }'; }
 # Waits, polling every millisecond, until the test given as arguments holds;
 # false when it still does not after 30 s.
 wait_until() {

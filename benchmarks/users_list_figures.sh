@@ -13,21 +13,11 @@
 set -euo pipefail
 shopt -s inherit_errexit # a wait given up in $(...) ends the script too
 
-if [ -z "${ORVANTA_OWN_MOUNTS:-}" ]; then
-  [ "$(id -u)" = 0 ] || { echo "needs root, for its mounts" >&2; exit 1; }
-  exec env ORVANTA_OWN_MOUNTS=1 unshare --mount --propagation private "$0" "$@"
-fi
-
-build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
-seconds=${2:-30}
-for name in OrvantaServer Indexer Gatherer; do
-  [ -x "$build/bin/$name" ] || { echo "no $build/bin/$name: build first" >&2; exit 1; }
-done
-
-base=$(mktemp -d "${TMPDIR:-/tmp}/orvanta-lists-XXXXXX")
-server_pid=""
 . "$(dirname "$0")/server_installation.sh"
-ms() { awk -v us="$1" 'BEGIN { printf "%.1f ms", us / 1000 }'; }
+in_own_mounts "$0" "$@"
+build=$(built_programs "${1:-}")
+seconds=${2:-30}
+base=$(mktemp -d "${TMPDIR:-/tmp}/orvanta-lists-XXXXXX")
 
 program="$base/program/"
 log="${program}OrvantaServer.log"
