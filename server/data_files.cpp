@@ -77,13 +77,13 @@ RequestOutcome cDiaryServer::SaveDataFile(const std::string& baseName, const cUs
   // version that was: it is kept, not replaced by the master.
   const std::optional<SaveMark> standing = StandingMark(master);
   std::string failure;
-  if (!standing) {
+  // The first save of a month finds no master, and has none to back up:
+  // looked up once, for a missing name is looked for in every case.
+  if (!standing && platform::FileExists(master)) {
     // The previous master replaces the backup at once, as a second name of
     // its file where the folders allow: it was flushed to the disk when it
-    // became the master, and is never written again. The first save of a
-    // month finds no master.
-    if (!platform::LinkOrCopyFile(master, previous, error) &&
-        (error.code != ENOENT || platform::FileExists(master))) {
+    // became the master, and is never written again.
+    if (!platform::LinkOrCopyFile(master, previous, error)) {
       if (platform::TerminationRequested()) return ended();
       return copyFailed(master, previous, error.description);
     }

@@ -27,19 +27,29 @@ std::size_t LinesWith(const RecordingLog& log, const std::string& piece) {
 // the version she was last told was saved (version 1), and a mark of some
 // kind and age says so. A start, the Backup command (twice, with a start
 // between) and the next save end each mark, or leave it, as its age says.
+// A mark that a kill cut short while it was made stands for nothing: its
+// save was stopped before the master changed.
 TEST(SaveMarkTest, AMarkEndsWithTheNextConfirmedSaveOrOnceItHasStoodItsTime) {
   const std::int64_t day = 24 * 60 * 60;
+  enum class Form {
+    Whole,
+    Older,     // two lines: SERVER.FIN and how it stood, dated by its file
+    CutShort,  // all but its last line
+    Empty,     // made, nothing written
+  };
   struct Case {
     const char* what;
-    bool olderForm;  // two lines: SERVER.FIN and how it stood, dated by its file
+    Form form;
     std::int64_t age;
     bool stands;
   } cases[] = {
-      {"a fresh mark", false, 60, true},
-      {"a mark a day short of its time", false, kMarkLifetimeSeconds - day, true},
-      {"a mark that has stood its time", false, kMarkLifetimeSeconds, false},
-      {"a fresh mark of the older form", true, 60, true},
-      {"a mark of the older form past its time", true, kMarkLifetimeSeconds + 60, false},
+      {"a fresh mark", Form::Whole, 60, true},
+      {"a mark a day short of its time", Form::Whole, kMarkLifetimeSeconds - day, true},
+      {"a mark that has stood its time", Form::Whole, kMarkLifetimeSeconds, false},
+      {"a fresh mark of the older form", Form::Older, 60, true},
+      {"a mark of the older form past its time", Form::Older, kMarkLifetimeSeconds + 60, false},
+      {"a fresh mark cut short", Form::CutShort, 60, false},
+      {"a fresh mark left empty", Form::Empty, 60, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -51,15 +61,17 @@ TEST(SaveMarkTest, AMarkEndsWithTheNextConfirmedSaveOrOnceItHasStoodItsTime) {
     WriteFile(master, "version 2");
     WriteFile(backup, "version 1");
     const std::int64_t since = static_cast<std::int64_t>(std::time(nullptr)) - c.age;
-    if (c.olderForm) {
-      const std::string mark = install.dataPath + ".D202612.Ann.unconfirmed";
-      WriteFile(mark, finished + "\n" + "none\n");
-      std::filesystem::last_write_time(
-          mark, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(c.age));
-    } else {
-      std::string failure;
-      ASSERT_TRUE(WriteMark({master, finished, since, "", {}}, failure)) << failure;
-    }
+    const std::string mark = install.dataPath + ".D202612.Ann.unconfirmed";
+    std::string failure;
+    ASSERT_TRUE(WriteMark({master, finished, since, "", {}}, failure)) << failure;
+    const std::string whole = ReadFile(mark);
+    if (c.form == Form::Older) WriteFile(mark, finished + "\n" + "none\n");
+    if (c.form == Form::CutShort)
+      WriteFile(mark, whole.substr(0, whole.rfind('\n', whole.size() - 2) + 1));
+    if (c.form == Form::Empty) WriteFile(mark, "");
+    std::filesystem::last_write_time(
+        mark, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(c.age));
+    const bool endTold = !c.stands && (c.form == Form::Whole || c.form == Form::Older);
     const std::string ended = "No DONE has reached the client of " + master + " in 7 days";
     const std::string skipped = "Not backed up, its save is not yet confirmed: " + master;
 
@@ -69,7 +81,8 @@ TEST(SaveMarkTest, AMarkEndsWithTheNextConfirmedSaveOrOnceItHasStoodItsTime) {
     install.server.Backup();
     EXPECT_EQ(ReadFile(backup), c.stands ? "version 1" : "version 2");
     EXPECT_EQ(LinesWith(install.log, skipped), c.stands ? 1u : 0u) << "told once per mark";
-    EXPECT_EQ(LinesWith(install.log, ended), c.stands ? 0u : 1u) << "its end told once";
+    EXPECT_EQ(LinesWith(install.log, ended), endTold ? 1u : 0u) << "its end told once";
+    EXPECT_EQ(Exists(mark), c.stands);
     EXPECT_EQ(IsUnconfirmed(master), c.stands);
 
     // The next confirmed save ends any mark; a mark that stood kept the

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr char kMarkEnding[] = ".unconfirmed";
+// Every mark written whole ends with this line.
+constexpr std::string_view kLastLine = "end\n";
 // Far above any mark, which holds a few paths.
 constexpr std::int64_t kLargestMark = 64 * 1024;
 
@@ -56,7 +58,16 @@ std::string written(const SaveMark& mark) {
             " " + std::to_string(id.inode) + " " + std::to_string(id.born) + "\n";
   }
   if (mark.told) text += "told=yes\n";
-  return text;
+  return text.append(kLastLine);
+}
+
+// A mark made in place that a kill cut short, before its last line or
+// before anything was written: the save that made it was stopped before it
+// touched the master, so the mark stands for nothing. A mark of the older
+// form is never empty.
+bool cutShort(const std::string& content) {
+  return content.empty() ||
+         (content.starts_with("finished=") && !content.ends_with("\n" + std::string(kLastLine)));
 }
 
 // The mark of master as written; a mark of the older form (the SERVER.FIN,
@@ -130,11 +141,14 @@ Delivery deliveryOf(const SaveMark& mark) {
   return Delivery::Unknown;
 }
 
-bool writeMarkAt(const std::string& path, const SaveMark& mark, std::string& failure) {
-  platform::IoError error;
-  if (platform::ReplaceOwnFile(path, written(mark), error)) return true;
+bool markFailed(const SaveMark& mark, const platform::IoError& error, std::string& failure) {
   failure = "cannot mark " + mark.master + " as not yet confirmed - " + error.description;
   return false;
+}
+
+bool writeMarkAt(const std::string& path, const SaveMark& mark, std::string& failure) {
+  platform::IoError error;
+  return platform::ReplaceOwnFile(path, written(mark), error) || markFailed(mark, error, failure);
 }
 
 bool keepWithoutPendingAt(const std::string& path, SaveMark mark) {
@@ -145,11 +159,15 @@ bool keepWithoutPendingAt(const std::string& path, SaveMark mark) {
   return false;
 }
 
+// The mark, when one stands; a mark cut short goes.
 std::optional<SaveMark> markAt(const std::string& path, const std::string& master) {
   std::string content;
   platform::IoError error;
-  if (platform::ReadOwnFile(path, content, error, kLargestMark))
-    return readMark(content, path, master);
+  if (platform::ReadOwnFile(path, content, error, kLargestMark)) {
+    if (!cutShort(content)) return readMark(content, path, master);
+    platform::DeleteOwnFile(path, error);
+    return std::nullopt;
+  }
   if (error.code == ENOENT) return std::nullopt;
   // A mark that cannot be read stands.
   return readMark("", path, master);
@@ -176,7 +194,13 @@ std::optional<SaveMark> StandingMark(const std::string& master) {
 bool IsUnconfirmed(const std::string& master) { return StandingMark(master).has_value(); }
 
 bool WriteMark(const SaveMark& mark, std::string& failure) {
-  return writeMarkAt(markOf(mark.master), mark, failure);
+  // Where none stands, made in place: a rename fewer in every save. One that
+  // stands is replaced whole, for it must stand until the new one does.
+  const std::string path = markOf(mark.master);
+  platform::IoError error;
+  if (platform::CreateOwnFile(path, written(mark), error)) return true;
+  if (error.code == EEXIST) return writeMarkAt(path, mark, failure);
+  return markFailed(mark, error, failure);
 }
 
 bool KeepMarkWithoutPending(SaveMark mark) {

@@ -85,7 +85,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 // ---- queries -----------------------------------------------------------------
 
-bool FileExists(const std::string& path);    // a regular file, name resolved
+bool FileExists(const std::string& path);  // a regular file, name resolved
 // A regular file that the opens here use: below the confined folder, one
 // with a single name (a second name is left alone, as a link is).
 bool UsableFileExists(const std::string& path);
@@ -296,8 +296,8 @@ bool MakeFolder(const std::string& path);
 // Files under names that only our programs make (such as a mark kept beside
 // a file of ours) are reached by the name exactly as spelled, never resolved,
 // so that a missing one costs no search of its folder for another case of
-// it. Only our programs write them, and only by renaming a whole new file
-// over the old one, so they are read without a lock.
+// it. Only our programs write them, by renaming a whole new file over the
+// old one or by making a new one in place, so they are read without a lock.
 
 // Reads the whole file; EFBIG when it holds more than maxBytes, ENOENT
 // (without a look at its folder) when it is missing.
@@ -306,6 +306,11 @@ bool ReadOwnFile(const std::string& path, std::string& content, IoError& error,
 // Writes content under a temporary name beside path and renames it over
 // path, without forcing it to the disk.
 bool ReplaceOwnFile(const std::string& path, std::string_view content, IoError& error);
+// Makes a new file of exactly this name, with content written in place:
+// EEXIST when the name is taken. A write that fails takes the file away
+// again, but a kill may leave it cut short, so content must show where it
+// ends.
+bool CreateOwnFile(const std::string& path, std::string_view content, IoError& error);
 // Deletes the file, but never a folder; ENOENT when it is missing.
 bool DeleteOwnFile(const std::string& path, IoError& error);
 

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -571,7 +571,8 @@ TEST_F(FilesTest, ReplacingWriterThatKeepsTheContentAddsToItAndKeepsWritersOut) 
   Write("RESULTS.TXT", "old blocks\r\n");
   IoError error;
   ReplacingWriter writer;
-  ASSERT_TRUE(writer.Open(Path("results.txt"), error, ReplacingWriter::Mode::KeepTarget, /*keepContent=*/true));
+  ASSERT_TRUE(writer.Open(Path("results.txt"), error, ReplacingWriter::Mode::KeepTarget,
+                          /*keepContent=*/true));
   EXPECT_FALSE(ReplaceFile(Path("RESULTS.TXT"), "another's", error));
   EXPECT_EQ(error.code, EBUSY);
   EXPECT_EQ(Read("RESULTS.TXT"), "old blocks\r\n");  // readers still see the old file
@@ -581,7 +582,8 @@ TEST_F(FilesTest, ReplacingWriterThatKeepsTheContentAddsToItAndKeepsWritersOut) 
   EXPECT_EQ(RawNames(), std::vector<std::string>{"RESULTS.TXT"});
 
   // Without a target there is nothing to keep.
-  ASSERT_TRUE(writer.Open(Path("fresh.txt"), error, ReplacingWriter::Mode::KeepTarget, /*keepContent=*/true));
+  ASSERT_TRUE(writer.Open(Path("fresh.txt"), error, ReplacingWriter::Mode::KeepTarget,
+                          /*keepContent=*/true));
   ASSERT_TRUE(writer.Write("only", error));
   ASSERT_TRUE(writer.Commit(error));
   EXPECT_EQ(Read("fresh.txt"), "only");
@@ -1174,7 +1176,14 @@ TEST_F(FilesTest, OwnFilesAreReachedByTheirExactNames) {
 
   EXPECT_TRUE(DeleteOwnFile(mark, error));
   EXPECT_FALSE(fs::exists(mark));
+  ASSERT_TRUE(CreateOwnFile(mark, "made", error)) << error.description;
+  EXPECT_FALSE(CreateOwnFile(mark, "again", error));
+  EXPECT_EQ(error.code, EEXIST);
+  EXPECT_TRUE(ReadOwnFile(mark, content, error, 100));
+  EXPECT_EQ(content, "made");
+  EXPECT_TRUE(DeleteOwnFile(mark, error));
   fs::create_directory(mark);
+  EXPECT_FALSE(CreateOwnFile(mark, "x", error));
   EXPECT_FALSE(DeleteOwnFile(mark, error));
   EXPECT_FALSE(ReadOwnFile(mark, content, error, 100));
   EXPECT_TRUE(fs::is_directory(mark));

@@ -84,6 +84,24 @@ bool ReplaceOwnFile(const std::string& path, std::string_view content, IoError& 
   return written;
 }
 
+bool CreateOwnFile(const std::string& path, std::string_view content, IoError& error) {
+  Place place;
+  if (int code = place.Reach(path, /*resolveCase=*/false)) {
+    error = Failure(code, path);
+    return false;
+  }
+  const int fd = openat(place.folder(), place.name(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = Failure(errno, path);
+    return false;
+  }
+  const bool written = WriteAll(fd, content, error, path);
+  if (!written) unlinkat(place.folder(), place.name(), 0);
+  close(fd);
+  return written;
+}
+
 bool DeleteOwnFile(const std::string& path, IoError& error) {
   Place place;
   int code = place.Reach(path, /*resolveCase=*/false);
