@@ -60,15 +60,6 @@ stop_server() {
   [ "$status" = 0 ] || { echo "the server ended with status $status" >&2; exit 1; }
 }
 peak_memory() { awk '/^VmHWM:/ { print $2, $3 }' "/proc/$server_pid/status"; }
-# Cy's ping; prints its round trip: the server deletes CHAT.TXT once it has
-# answered.
-ping_cy() {
-  local since
-  since=$(now_us)
-  echo ping >"${cy}CHAT.TXT"
-  wait_until gone "${cy}CHAT.TXT"
-  echo $(($(now_us) - since))
-}
 send() { # user folder, name, content file
   cp "$3" "$1$2"
   : >"$1$2.OK"
@@ -105,7 +96,7 @@ invitations=$(LC_ALL=C make_request add "$base/add.txt")
 # ---- a 3 GB sparse data file as a second save ---------------------------------
 
 start_server
-ping_cy >/dev/null
+ping_from "$cy" >/dev/null
 memory_idle=$(peak_memory)
 printf 'small\r\n' >"$base/small.dat"
 send "$ann" D202612.DAT "$base/small.dat"
@@ -113,8 +104,8 @@ wait_until holds "${ann}SERVER.FIN" DONE
 truncate -s 3G "${ann}D202612.DAT"
 : >"${ann}D202612.DAT.OK"
 wait_until holds "${program}OrvantaServer.log" "D202612.DAT .*File too large"
-ping_cy >/dev/null
-ping_cy >/dev/null
+ping_from "$cy" >/dev/null
+ping_from "$cy" >/dev/null
 memory_sparse=$(peak_memory)
 stop_server
 stop_sparse=$stopped_us
@@ -131,7 +122,7 @@ handle_with_pings() { # name, content file, Bob's answer file, lines expected
   since=$(now_us)
   send "$ann" "$1" "$2"
   until has_lines "$bob$3" "$4"; do
-    ping=$(ping_cy)
+    ping=$(ping_from "$cy")
     [ "$ping" -gt "$slowest_us" ] && slowest_us=$ping
   done
   handled_us=$(($(now_us) - since))
@@ -142,7 +133,7 @@ handle_with_pings() { # name, content file, Bob's answer file, lines expected
 stop_while_handling() { # name, content file, Bob's answer file
   rm -f "$bob$3"
   start_server
-  ping_cy >/dev/null
+  ping_from "$cy" >/dev/null
   send "$ann" "$1" "$2"
   wait_until gone "$ann$1.OK"
   stop_server
@@ -151,7 +142,7 @@ stop_while_handling() { # name, content file, Bob's answer file
 }
 
 start_server
-ping_cy >/dev/null
+ping_from "$cy" >/dev/null
 handle_with_pings _CHANGE_REQUEST.TXT "$base/change.txt" _4CLIENT.CHANGE $((3 * groups))
 change_ping=$slowest_us change_time=$handled_us
 handle_with_pings ADD.TXT "$base/add.txt" _4CLIENT.ADD "$invitations"
@@ -185,7 +176,7 @@ boxes_start=$(line_count "$boxes")
 ORVANTA_RETRY_SECONDS=$pause_seconds start_server
 flood_ping=0
 until [ "$(log_since_start | grep -c -- "$summary")" -ge "$pauses" ]; do
-  ping=$(ping_cy)
+  ping=$(ping_from "$cy")
   [ "$ping" -gt "$flood_ping" ] && flood_ping=$ping
 done
 stop_server

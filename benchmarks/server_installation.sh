@@ -52,6 +52,15 @@ wait_until() {
     pause 0.001
   done
 }
+# A ping from the user folder given; prints its round trip in µs: the server
+# deletes CHAT.TXT once it has answered.
+ping_from() {
+  local since
+  since=$(now_us)
+  echo ping >"$1CHAT.TXT"
+  wait_until test ! -e "$1CHAT.TXT"
+  echo $(($(now_us) - since))
+}
 
 crlf() { printf '%s\r\n' "$@"; }
 # One line of the users database: each field followed by character 31.

@@ -59,15 +59,6 @@ stop_server() {
   wait "$server_pid" || true
   server_pid=""
 }
-# Cy's ping; prints its round trip: the server deletes CHAT.TXT once it has
-# answered.
-ping_cy() {
-  local since
-  since=$(now_us)
-  echo ping >"${cy}CHAT.TXT"
-  wait_until gone "${cy}CHAT.TXT"
-  echo $(($(now_us) - since))
-}
 
 # The log lines and boxes from now until $seconds have passed, and the lines
 # among them that hold a text: sets lines, told and box_count.
@@ -80,7 +71,7 @@ count_for_a_while() { # text
   if [ "${pinging:-no}" = yes ]; then
     until_us=$(($(now_us) + seconds * 1000000))
     while [ "$(now_us)" -lt "$until_us" ]; do
-      ping_cy >/dev/null
+      ping_from "$cy" >/dev/null
       pause 1
     done
   else
@@ -110,7 +101,7 @@ point_clients_nowhere
 
 install Ann
 start_server
-ping_cy >/dev/null
+ping_from "$cy" >/dev/null
 mount --bind "$data" "$data"
 mount -o remount,bind,ro "$data"
 count_for_a_while "Cannot write the users list"
@@ -125,7 +116,7 @@ umount -l "$data" # a program the server started may still be in it
 mount -t tmpfs -o size=1m tmpfs "$base/users"
 install Ann
 start_server
-ping_cy >/dev/null
+ping_from "$cy" >/dev/null
 dd if=/dev/zero of="$base/users/filler" bs=4k 2>/dev/null || true # until it is full
 count_for_a_while "users list\|SafeFileCopy"
 full_figures="$lines log lines ($told of the users list), $box_count boxes"
@@ -136,7 +127,7 @@ umount -l "$base/users"
 
 install Ann
 start_server
-ping_cy >/dev/null
+ping_from "$cy" >/dev/null
 count_list_writes 20
 one_user_writes=$writes
 stop_server
@@ -146,11 +137,11 @@ stop_server
 mapfile -t many < <(seq -f 'User%.0f' 1 2000)
 install "${many[@]}"
 start_server
-ping_cy >/dev/null
+ping_from "$cy" >/dev/null
 count_list_writes 10
 many_writes=$writes
 pings=()
-for ((n = 0; n < 50; n++)); do pings+=("$(ping_cy)"); done
+for ((n = 0; n < 50; n++)); do pings+=("$(ping_from "$cy")"); done
 stop_server
 slowest=$(printf '%s\n' "${pings[@]}" | sort -n | tail -n 1)
 median=$(printf '%s\n' "${pings[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
