@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # What a full recipient folder does to the real server: Bob's folder lies on a
 # small tmpfs that is full but for 4 KB, and Ann sends him a message of about
-# 8 KB, and her next one each time the last has gone, every two seconds. Counts the log lines and boxes in that time, then frees the
-# space and tells what reaches Bob once it is back: how many of Ann's messages
-# arrive, how many whole, how many more than once, and whether a line is cut
-# or glued to another. Builds nothing: give it the build folder (default:
+# 8 KB, and her next one each time the last has gone, every two seconds.
+# Counts the log lines and boxes in that time, then frees the space and tells
+# what reaches Bob once it is back: how many of Ann's messages arrive, how
+# many whole, how many more than once, and whether a line is cut or glued to
+# another. Builds nothing: give it the build folder (default:
 # build/ of the checkout). Needs root: the small disk is a mount, made in a
 # mount namespace of the script's own, so that it goes with it however it
 # ends.
@@ -39,7 +40,7 @@ point_clients_nowhere
 QT_QPA_PLATFORM=offscreen ORVANTA_UNATTENDED=1 ORVANTA_SMB_CONF="$base/client.conf" \
   "${program}OrvantaServer" >>"$base/server.out" 2>&1 &
 server_pid=$!
-wait_until grep -q ' , started server' "${program}SERVER.RUNNING"
+wait_until grep -qs ' , started server' "${program}SERVER.RUNNING"
 wait_until test -e "${users}Bob/common_references.txt" # the start's copies are in
 # Full but for 4 KB: half of the first message would fit. A "." name, which
 # the scan leaves alone.
@@ -65,7 +66,7 @@ while [ "$(now_us)" -lt "$until_us" ]; do
 done
 lines=$(tail -c +$((log_start + 1)) "$log" | grep -c '' || true)
 box_count=$(($({ wc -l <"$boxes"; } 2>/dev/null || echo 0) - box_start))
-waiting=$(ls "$ann" | grep -ci '^message' || true)
+waiting=$(ls "$ann" | grep -i '^message' | grep -vci '\.ok$' || true)
 
 rm -f "${users}Bob/.filler"
 gone() { ! ls "$ann" | grep -qi '^message'; }
@@ -78,6 +79,6 @@ whole=$(grep -c "^${text}"$'\r''$' "$answer" || true)
 cut=$(grep -v -c -e '^Message [0-9]*'$'\r''$' -e '^Ann'$'\r''$' -e "^${text}"$'\r''$' "$answer" || true)
 
 echo "Bob's folder with 4 KB free, Ann sending a message of 8 KB every 2 s for $seconds s:"
-echo "  log lines: $lines, boxes: $box_count, messages sent: $sent, still waiting in Ann's folder: $waiting"
+echo "  log lines: $lines, boxes: $box_count, messages sent: $sent, messages still waiting in Ann's folder: $waiting"
 echo "once the space is back:"
 echo "  messages in Bob's _4CLIENT.MESSAGE: $arrived ($distinct of the $sent sent), texts whole: $whole, other lines (cut or glued): $cut"

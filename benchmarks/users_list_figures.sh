@@ -103,7 +103,10 @@ install Ann
 start_server
 ping_from "$cy" >/dev/null
 mount --bind "$data" "$data"
-mount -o remount,bind,ro "$data"
+# Refused while the server has a file of the folder open for writing, as a
+# server that rewrites the list at every scan nearly always has.
+read_only() { mount -o remount,bind,ro "$data" 2>/dev/null; }
+wait_until read_only
 count_for_a_while "Cannot write the users list"
 readonly_figures="$lines log lines ($told of the users list), $box_count boxes"
 pinging=yes count_for_a_while "Cannot write the users list"
