@@ -77,7 +77,10 @@ TEST(EndChildren, AChildNotGoneInTimeIsLeftAndReapedWhenItGoes) {
   }
 
   platform::EndChildren({child}, std::chrono::milliseconds(20), std::chrono::milliseconds(20));
-  EXPECT_EQ(ProcessState(child), 'Z') << "the child did not end, or was reaped at once";
+  // Killed, it ends once it is scheduled, which a busy machine may delay past
+  // the wait; reaped at once, it would never show as ended and unreaped.
+  EXPECT_TRUE(WaitUntil([&] { return ProcessState(child) == 'Z'; }))
+      << "the child did not end, or was reaped at once: state " << ProcessState(child);
   letGo();
   EXPECT_TRUE(WaitUntil([&] { return Gone(child); }))
       << "the child left behind was never reaped: state " << ProcessState(child);
