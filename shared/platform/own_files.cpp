@@ -20,15 +20,35 @@ IoError Failure(int code, const std::string& path) {
   return MakeIoError(code, path);
 }
 
+// The file's folder, held open, by the name exactly as spelled.
+bool Reached(Place& place, const std::string& path, IoError& error) {
+  const int code = place.Reach(path, /*resolveCase=*/false);
+  if (code != 0) error = Failure(code, path);
+  return code == 0;
+}
+
+// Makes name, a new file in the reached folder, with content written; a
+// write that fails takes it away again.
+bool WriteNew(const Place& place, const char* name, std::string_view content, IoError& error,
+              const std::string& path) {
+  const int fd =
+      openat(place.folder(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = Failure(errno, path);
+    return false;
+  }
+  const bool written = WriteAll(fd, content, error, path);
+  if (!written) unlinkat(place.folder(), name, 0);
+  close(fd);
+  return written;
+}
+
 }  // namespace
 
 bool ReadOwnFile(const std::string& path, std::string& content, IoError& error,
                  std::int64_t maxBytes) {
   Place place;
-  if (int code = place.Reach(path, /*resolveCase=*/false)) {
-    error = Failure(code, path);
-    return false;
-  }
+  if (!Reached(place, path, error)) return false;
   const int fd =
       openat(place.folder(), place.name(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | place.NoFollow());
   if (fd < 0) {
@@ -59,47 +79,23 @@ bool ReadOwnFile(const std::string& path, std::string& content, IoError& error,
 
 bool ReplaceOwnFile(const std::string& path, std::string_view content, IoError& error) {
   Place place;
-  if (int code = place.Reach(path, /*resolveCase=*/false)) {
-    error = Failure(code, path);
-    return false;
-  }
+  if (!Reached(place, path, error)) return false;
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
+  for (int attempt = 0;; ++attempt) {
     temp = place.NameBeside(TempBaseNameFor(BaseNameOf(place.name())));
-    fd = openat(place.folder(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 100)) {
-      error = Failure(errno, path);
-      return false;
-    }
+    if (WriteNew(place, temp.c_str(), content, error, path)) break;
+    if (error.code != EEXIST || attempt == 100) return false;
   }
-  bool written = WriteAll(fd, content, error, path);
-  if (written && renameat(place.folder(), temp.c_str(), place.folder(), place.name()) != 0) {
-    error = Failure(errno, path);
-    written = false;
-  }
-  if (!written) unlinkat(place.folder(), temp.c_str(), 0);
-  close(fd);
-  return written;
+  if (renameat(place.folder(), temp.c_str(), place.folder(), place.name()) == 0) return true;
+  error = Failure(errno, path);
+  unlinkat(place.folder(), temp.c_str(), 0);
+  return false;
 }
 
 bool CreateOwnFile(const std::string& path, std::string_view content, IoError& error) {
   Place place;
-  if (int code = place.Reach(path, /*resolveCase=*/false)) {
-    error = Failure(code, path);
-    return false;
-  }
-  const int fd = openat(place.folder(), place.name(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = Failure(errno, path);
-    return false;
-  }
-  const bool written = WriteAll(fd, content, error, path);
-  if (!written) unlinkat(place.folder(), place.name(), 0);
-  close(fd);
-  return written;
+  if (!Reached(place, path, error)) return false;
+  return WriteNew(place, place.name(), content, error, path);
 }
 
 bool DeleteOwnFile(const std::string& path, IoError& error) {
